@@ -1,0 +1,64 @@
+#pragma once
+// Comma lists, character-aware cutting and padding by Shift-JIS width, digit
+// filters and amount rounding. Positions are 1-based, as the callers count them.
+// All texts are UTF-8; every "byte" here is a Shift-JIS byte.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sf {
+
+// Comma lists: fields numbered from 1.
+std::string Field(std::string_view list, int n);          // "" for n 0 or too few fields
+int FieldCount(std::string_view list);                    // 0 for "" or only spaces
+int FieldIndex(std::string_view text, std::string_view list);  // 0 when none
+std::int64_t SumFields(std::string_view list);
+std::int64_t SumFieldRange(std::string_view list, int a, int b);
+std::string FieldBy(std::string_view list, std::string_view separator, int n);
+int CountBy(std::string_view list, std::string_view separator);
+
+int CharLength(std::string_view text);
+// count characters from character position from (1-based); count 0: the rest of
+// the text from Shift-JIS byte position from.
+std::string CharCopy(std::string_view text, int from, int count);
+// Longest run of whole characters from the start that fits n bytes.
+std::string CutToBytes(std::string_view text, int n);
+// The last n bytes (a character cut in half at the front is dropped).
+std::string RightBytes(std::string_view text, int n);
+std::string Repeat(std::string_view text, int n);
+// FillLeft(7, "0", 2) = "07"; FillLeft(123, " ", 2) = "23".
+std::string FillLeft(std::int64_t number, std::string_view fill, int width);
+// alignment 0 left, 1 centre, 2 right; width in bytes; longer texts are cut
+// without splitting a double-byte character.
+std::string PadText(std::string_view text, int width, int alignment);
+std::string StripEnclosing(std::string_view text, std::string_view ch);
+
+// Regular expression search with fuzzy characters: full-width and half-width
+// forms, hiragana and katakana, and letter case count as equal. An invalid
+// pattern matches nothing.
+bool TextMatches(std::string_view pattern, std::string_view text);
+// The folding TextMatches applies to both sides (exposed for tests and callers
+// that prefilter).
+std::string FoldFuzzy(std::string_view text);
+
+bool AllDigits(std::string_view text);
+// Characters in "0123456789-" read as an integer; 0 when none. Raises
+// ConversionError for a minus sign inside the digits or an overflow.
+std::int64_t DigitsToInteger(std::string_view text);
+std::string KeepDigits(std::string_view text);  // "0" when none
+std::string RemoveZeros(std::string_view text);
+std::string DefaultIfEmpty(std::string_view text, std::string_view def);
+
+// Whole part plus 1 when there is a fraction.
+std::int64_t Ceiling(double x);
+// mode 1: truncate; 2: round up a fraction; 3: round half up; other: 0.
+std::int64_t RoundAmount(int mode, double x);
+
+// A nullable table field as text, integer or amount.
+std::string FieldText(const std::optional<std::string>& value, std::string_view def);
+std::int32_t FieldInteger(const std::optional<std::int64_t>& value, std::int32_t def);
+std::int64_t FieldAmount(const std::optional<std::int64_t>& value, std::int64_t def);
+
+}  // namespace sf
