@@ -1,0 +1,48 @@
+#pragma once
+// Inside the speech service: the backends behind the eight speaking operations.
+// The service keeps the reader state (available, active) and decides whether a
+// call reaches the second reader; a backend only carries the call out.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sf {
+
+class SpeechBackend {
+ public:
+  virtual ~SpeechBackend() = default;
+  // First reader, then the second reader when toReader.
+  virtual void Speak(std::string_view text, bool toReader) = 0;
+  virtual void ReaderMessage(std::string_view text) = 0;  // second reader, normal mode
+  virtual void ReaderCharacter(std::string_view ch) = 0;  // second reader, character mode
+  // Silences the second reader; false when the pause failed.
+  virtual bool ReaderPause() = 0;
+  // Cuts off the first reader, then pauses the second when toReader; false when
+  // that pause failed.
+  virtual bool Reset(bool toReader) = 0;
+};
+
+struct BackendStart {
+  std::unique_ptr<SpeechBackend> backend;  // null: this backend cannot run
+  bool readerAvailable = false;
+  bool readerActive = false;
+  std::string failure;  // why there is no backend, for the one notice
+};
+
+BackendStart StartReaderBackend();
+BackendStart StartSpeechdBackend();
+BackendStart StartLogBackend();
+BackendStart StartNoneBackend();
+
+// The line of a transcript or speech log, line break included.
+std::string TranscriptLine(std::string_view kind, std::string_view payload);
+// One line on stderr saying why speech is not what was asked for; each reason once.
+void SpeechNotice(const std::string& reason);
+// A message for the user (message box through the handler the windows set).
+void ShowSpeechMessage(const std::string& caption, const std::string& text);
+// The zero-terminated CP932 form the reader libraries take; a character without
+// one becomes a blank.
+std::string ReaderBytes(std::string_view utf8);
+
+}  // namespace sf

@@ -1,0 +1,227 @@
+#include "speech/speech_service.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "foundation/codepage.h"
+#include "foundation/errors.h"
+#include "foundation/folders.h"
+#include "foundation/ini.h"
+#include "speech/speech_backends.h"
+#include "speech/transcript.h"
+
+namespace sf {
+namespace {
+
+struct SpeechState {
+  std::unique_ptr<SpeechBackend> backend;
+  SpeechBackendKind kind = SpeechBackendKind::None;
+  bool readerAvailable = false;
+  bool readerActive = false;
+  bool composing = false;
+  SpeechMessageHandler messageHandler;
+  std::set<std::string> noticesGiven;  // each reason once a run
+};
+
+SpeechState& State() {
+  static SpeechState state;
+  return state;
+}
+
+bool ReaderOn() {
+  const SpeechState& s = State();
+  return s.backend && s.readerAvailable && s.readerActive;
+}
+
+std::string EnvText(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// The backend word: the environment wins over Haset.ini; unknown words give speechd.
+SpeechBackendKind ChosenBackend() {
+  std::string word = EnvText("SAIFUNA2_SPEECH");
+  if (word.empty()) {
+    try {
+      word = ReadIniString(ProgramFolder() / "Haset.ini", "音声設定", "音声出力", "speechd");
+    } catch (const std::exception&) {
+      word = "speechd";
+    }
+  }
+  if (word == "reader") return SpeechBackendKind::Reader;
+  if (word == "log") return SpeechBackendKind::Log;
+  if (word == "none") return SpeechBackendKind::None;
+  if (word != "speechd") SpeechNotice("音声出力の設定 \"" + word + "\" は使えません。speechd を使います。");
+  return SpeechBackendKind::Speechd;
+}
+
+const char* BackendWord(SpeechBackendKind kind) {
+  switch (kind) {
+    case SpeechBackendKind::Speechd: return "speechd";
+    case SpeechBackendKind::Reader: return "reader";
+    case SpeechBackendKind::Log: return "log";
+    case SpeechBackendKind::None: break;
+  }
+  return "none";
+}
+
+// speechd's fallback: a log when one is asked for, else silence.
+SpeechBackendKind AfterSpeechd() {
+  return EnvText("SAIFUNA2_SPEECH_LOG").empty() ? SpeechBackendKind::None : SpeechBackendKind::Log;
+}
+
+}  // namespace
+
+void SpeechNotice(const std::string& reason) {
+  SpeechState& s = State();
+  if (!s.noticesGiven.insert(reason).second) return;
+  std::fprintf(stderr, "saifuna2: 音声: %s\n", reason.c_str());
+  std::fflush(stderr);
+}
+
+void ShowSpeechMessage(const std::string& caption, const std::string& text) {
+  SpeechState& s = State();
+  if (s.messageHandler) {
+    s.messageHandler(caption, text);
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fflush(stderr);
+}
+
+std::string ReaderBytes(std::string_view utf8) {
+  try {
+    return ToCp932(utf8);
+  } catch (const std::exception&) {
+  }
+  // A character the readers cannot take is spoken as a pause, never as a failure.
+  std::string out;
+  for (char32_t cp : ToCodePoints(utf8)) {
+    std::u32string one(1, cp);
+    try {
+      out += ToCp932(FromCodePoints(one));
+    } catch (const std::exception&) {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+void SetSpeechMessageHandler(SpeechMessageHandler handler) {
+  State().messageHandler = std::move(handler);
+}
+
+void InitSpeech() {
+  ShutdownSpeech();
+  SpeechState& s = State();
+  SpeechBackendKind kind = ChosenBackend();
+  // Each failing backend hands over to a simpler one; none always starts.
+  for (;;) {
+    BackendStart start;
+    SpeechBackendKind next = SpeechBackendKind::None;
+    switch (kind) {
+      case SpeechBackendKind::Reader:
+        start = StartReaderBackend();
+        next = SpeechBackendKind::Speechd;
+        break;
+      case SpeechBackendKind::Speechd:
+        start = StartSpeechdBackend();
+        next = AfterSpeechd();
+        break;
+      case SpeechBackendKind::Log:
+        start = StartLogBackend();
+        break;
+      case SpeechBackendKind::None:
+        start = StartNoneBackend();
+        break;
+    }
+    if (!start.backend) {
+      SpeechNotice(start.failure + "。" + BackendWord(next) + " に切り替えます。");
+      kind = next;
+      continue;
+    }
+    s.backend = std::move(start.backend);
+    s.readerAvailable = start.readerAvailable;
+    s.readerActive = start.readerActive;
+    s.kind = kind;
+    return;
+  }
+}
+
+void ShutdownSpeech() {
+  SpeechState& s = State();
+  s.backend.reset();
+  s.kind = SpeechBackendKind::None;
+  s.readerAvailable = false;
+  s.readerActive = false;
+  s.composing = false;
+}
+
+void Speak(std::string_view text) {
+  SpeechState& s = State();
+  if (!s.backend) return;
+  try {
+    s.backend->Speak(text, ReaderOn());
+  } catch (const std::exception&) {
+  }
+}
+
+void SpeakReader(std::string_view text) {
+  if (!ReaderOn()) return;
+  try {
+    State().backend->ReaderMessage(text);
+  } catch (const std::exception&) {
+  }
+}
+
+void SpeakCharacter(std::string_view ch) {
+  if (!ReaderOn()) return;
+  try {
+    State().backend->ReaderCharacter(ch);
+  } catch (const std::exception&) {
+  }
+}
+
+void StopSpeech() {
+  if (!ReaderOn()) return;
+  bool paused = false;
+  try {
+    paused = State().backend->ReaderPause();
+  } catch (...) {
+  }
+  // Said to nobody: the reader stays silent for the rest of the run.
+  if (!paused) State().readerActive = false;
+}
+
+void ResetSpeech() {
+  SpeechState& s = State();
+  if (!s.backend) return;
+  bool toReader = ReaderOn();
+  bool paused = true;
+  try {
+    paused = s.backend->Reset(toReader);
+  } catch (...) {
+    paused = false;
+  }
+  if (toReader && !paused) s.readerActive = false;
+}
+
+void SpeakReaderAfterStop(std::string_view text) {
+  StopSpeech();
+  SpeakReader(text);
+}
+
+bool ReaderAvailable() { return State().backend && State().readerAvailable; }
+bool ReaderActive() { return ReaderOn(); }
+SpeechBackendKind CurrentSpeechBackend() { return State().kind; }
+
+void SetComposing(bool composing) { State().composing = composing; }
+bool Composing() { return State().composing; }
+
+}  // namespace sf

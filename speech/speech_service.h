@@ -1,0 +1,84 @@
+#pragma once
+// The one place through which every window talks to the screen readers.
+//
+// Two readers are served: the first reader speaks every text (Speak); the second
+// reader is optional and, when it is available (its library loaded) and active
+// (running at start), also receives every text and the caret announcements of
+// edit fields. A failing pause switches the second reader off for the rest of
+// the run. Nothing here ever stops the program: a backend that cannot start falls
+// back to a simpler one and says why once on stderr.
+//
+// Backends (InitSpeech chooses one): the setting "音声出力" in section "音声設定"
+// of Haset.ini, overridden by $SAIFUNA2_SPEECH; words speechd | reader | log | none,
+// default speechd.
+//   speechd  speech-dispatcher, one connection for the program; it plays the part
+//            of the second reader (available and active while connected). Speak
+//            cancels what is being said and speaks with priority TEXT.
+//            Unreachable: log when $SAIFUNA2_SPEECH_LOG is set, else none.
+//   reader   the two reader libraries loaded by name: $SAIFUNA2_READER1_LIB
+//            (default libPCTKUsr.so: PCTKPRead, PCTKVReset) and
+//            $SAIFUNA2_READER2_LIB (default libSoundp.so: SoundMessage, SoundPause,
+//            SoundStatus). Neither library loads: falls back to speechd.
+//   log      records every call, one line each, through sf::transcript when a
+//            transcript is open, otherwise appended to $SAIFUNA2_SPEECH_LOG:
+//              speak   Speak (first and second reader together: one line)
+//              reader  SpeakReader, and the caret texts spoken in normal mode
+//              char    SpeakCharacter (character mode at the caret)
+//              stop    StopSpeech
+//              reset   ResetSpeech (one line; not followed by a stop line)
+//            Calls that reach nobody (SpeakReader while the second reader is
+//            not active) write nothing. $SAIFUNA2_SPEECH_READER=0|1 (default 1)
+//            says whether the second reader counts as available and active.
+//   none     silent; the second reader is not available.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sf {
+
+enum class SpeechBackendKind { Speechd, Reader, Log, None };
+
+// Once, at the first activation of the ledger; a second call closes the current
+// backend and chooses again (tests use this after changing the environment).
+void InitSpeech();
+void Speak(std::string_view text);        // first reader, then SpeakReader
+void SpeakReader(std::string_view text);  // second reader when available and active
+void SpeakCharacter(std::string_view ch); // second reader's one-character mode (SoundMessage mode 8)
+void StopSpeech();                        // second reader; a failing pause turns it off
+void ResetSpeech();                       // first reader reset, then StopSpeech
+void SpeakReaderAfterStop(std::string_view text);  // StopSpeech, then SpeakReader
+bool ReaderAvailable();
+bool ReaderActive();
+SpeechBackendKind CurrentSpeechBackend();
+
+// Set while an input-method composition is under way in the focused field; no
+// caret announcement is made meanwhile.
+void SetComposing(bool composing);
+bool Composing();
+
+struct EditCaretState {           // what a one-line or multi-line field shows at key-up
+  std::string text;               // UTF-8 whole text
+  int caret = 0;                  // caret position in characters (0 = before the first)
+  std::string selectedText;       // empty when there is no selection
+  std::string previousSelection;  // selection stored at the key-down of the cursor key
+};
+
+// Key codes are the Windows virtual-key numbers: 9 Tab, 13 Enter, 16 Shift,
+// 37 Left, 38 Up, 39 Right, 40 Down, 114 F3; any other number is "another key".
+// Both speak only while the second reader is available and active (as it was at
+// start) and no composition runs; errors inside are swallowed.
+void SpeakEditCaret(const EditCaretState& field, int keyCode);
+void SpeakMemoCaret(const EditCaretState& field, int keyCode);  // lines split at LF (CR LF)
+
+// Closes the backend (speechd connection, library handles). Speaking afterwards
+// is silent until InitSpeech runs again.
+void ShutdownSpeech();
+
+// Messages the service must show the user (a reader library without its speaking
+// entry point). The window layer sets a handler that shows a message box; the
+// default writes "caption: text" to stderr. An empty function restores the default.
+using SpeechMessageHandler = std::function<void(std::string caption, std::string text)>;
+void SetSpeechMessageHandler(SpeechMessageHandler handler);
+
+}  // namespace sf
