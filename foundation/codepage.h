@@ -26,6 +26,13 @@ std::string FromCp932(std::string_view cp932);
 // Code points of a UTF-8 text (invalid sequences become U+FFFD).
 std::u32string ToCodePoints(std::string_view utf8);
 std::string FromCodePoints(std::u32string_view cps);
+// Appends one code point as UTF-8 (surrogates and out-of-range values as U+FFFD).
+void AppendUtf8(std::string& out, char32_t cp);
+// Splits at LF and drops a CR before it; a final line break adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The raw bytes of a file; FileError naming the file when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& file);
 
 // Whole CP932 text files. Reading a missing file raises FileError; callers that
 // treat a missing file as empty check first. Writing goes to a temporary file in

@@ -4,6 +4,7 @@
 // Shipped read-only resources live in the share folder beside the executable
 // (../share/saifuna2) and are copied into the data root when missing there.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

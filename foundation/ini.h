@@ -4,6 +4,7 @@
 // ASCII letter case; the value is trimmed of blanks. Writing one key keeps every
 // other line of the file exactly as it was.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

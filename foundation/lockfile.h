@@ -9,8 +9,10 @@
 
 namespace sf {
 
-// The one-byte mask applied to the stored password.
-inline constexpr unsigned char kLockMask = 0x5A;
+// The one-byte mask applied to the stored password. 0xFF never occurs in CP932
+// text, so a masked password byte is never 0 and the zero padding after the
+// password stays unambiguous.
+inline constexpr unsigned char kLockMask = 0xFF;
 
 // False when the password is empty or the file cannot be read. Writes path.$$$,
 // then renames the source to .org (keepSource) or deletes it, and renames the new

@@ -1,0 +1,8 @@
+#include "foundation/text.h"
+
+#include <gtest/gtest.h>
+
+namespace sf {
+namespace {
+}  // namespace
+}  // namespace sf
