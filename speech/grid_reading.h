@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sf {
@@ -24,6 +25,10 @@ namespace sf {
 enum class GridColumnKind { RowNumber, Date, Mark, AccessKey, Plain };
 
 struct GridColumn {
+  GridColumn() = default;
+  GridColumn(std::string columnTitle, GridColumnKind columnKind = GridColumnKind::Plain)
+      : title(std::move(columnTitle)), kind(columnKind) {}
+
   std::string title;
   GridColumnKind kind = GridColumnKind::Plain;
   // Optional replacements of the kind's reading; they receive the cell text.

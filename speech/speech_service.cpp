@@ -26,7 +26,7 @@ struct SpeechState {
   bool readerActive = false;
   bool composing = false;
   SpeechMessageHandler messageHandler;
-  std::set<std::string> noticesGiven;  // each reason once a run
+  std::set<std::string> noticesGiven;  // each reason once a start
 };
 
 SpeechState& State() {
@@ -120,6 +120,7 @@ void SetSpeechMessageHandler(SpeechMessageHandler handler) {
 void InitSpeech() {
   ShutdownSpeech();
   SpeechState& s = State();
+  s.noticesGiven.clear();
   SpeechBackendKind kind = ChosenBackend();
   // Each failing backend hands over to a simpler one; none always starts.
   for (;;) {

@@ -15,10 +15,18 @@
 //            of the second reader (available and active while connected). Speak
 //            cancels what is being said and speaks with priority TEXT.
 //            Unreachable: log when $SAIFUNA2_SPEECH_LOG is set, else none.
+//            $SPEECHD_ADDRESS chooses the server as for every speech-dispatcher
+//            client; $SAIFUNA2_SPEECHD_AUTOSPAWN=0 keeps a missing server from
+//            being started.
 //   reader   the two reader libraries loaded by name: $SAIFUNA2_READER1_LIB
 //            (default libPCTKUsr.so: PCTKPRead, PCTKVReset) and
 //            $SAIFUNA2_READER2_LIB (default libSoundp.so: SoundMessage, SoundPause,
-//            SoundStatus). Neither library loads: falls back to speechd.
+//            SoundStatus). Texts go as zero-terminated CP932. The second library
+//            missing: silently no second reader; present without SoundMessage:
+//            the message "XPRederDllの取得に失敗しました。" (caption "確認") and no
+//            second reader. A pause fails when SoundPause is missing or returns a
+//            negative number. When no reader would speak (first library missing
+//            and second not running) the backend falls back to speechd.
 //   log      records every call, one line each, through sf::transcript when a
 //            transcript is open, otherwise appended to $SAIFUNA2_SPEECH_LOG:
 //              speak   Speak (first and second reader together: one line)

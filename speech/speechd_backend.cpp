@@ -46,8 +46,11 @@ class SpeechdBackend : public SpeechBackend {
 BackendStart StartSpeechdBackend() {
   BackendStart start;
   char* error = nullptr;
+  // Tests switch the server start-up off so that they never start a real server.
+  const char* spawn = std::getenv("SAIFUNA2_SPEECHD_AUTOSPAWN");
+  int autospawn = (spawn && std::string(spawn) == "0") ? 0 : 1;
   SPDConnection* connection =
-      spd_open2("saifuna2", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+      spd_open2("saifuna2", "main", nullptr, SPD_MODE_SINGLE, nullptr, autospawn, &error);
   if (!connection) {
     std::string why = error ? error : "理由不明";
     std::free(error);
