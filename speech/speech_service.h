@@ -26,7 +26,8 @@
 //            the message "XPRederDllの取得に失敗しました。" (caption "確認") and no
 //            second reader. A pause fails when SoundPause is missing or returns a
 //            negative number. When no reader would speak (first library missing
-//            and second not running) the backend falls back to speechd.
+//            and second not running) the backend falls back to speechd, and from
+//            there as speechd does.
 //   log      records every call, one line each, through sf::transcript when a
 //            transcript is open, otherwise appended to $SAIFUNA2_SPEECH_LOG:
 //              speak   Speak (first and second reader together: one line)
@@ -75,7 +76,9 @@ struct EditCaretState {           // what a one-line or multi-line field shows a
 // Key codes are the Windows virtual-key numbers: 9 Tab, 13 Enter, 16 Shift,
 // 37 Left, 38 Up, 39 Right, 40 Down, 114 F3; any other number is "another key".
 // Both speak only while the second reader is available and active (as it was at
-// start) and no composition runs; errors inside are swallowed.
+// start) and no composition runs; errors inside are swallowed. Each first
+// silences the reader (StopSpeech); an empty prefix or an empty character (caret
+// at the end) is not sent at all.
 void SpeakEditCaret(const EditCaretState& field, int keyCode);
 void SpeakMemoCaret(const EditCaretState& field, int keyCode);  // lines split at LF (CR LF)
 
@@ -84,8 +87,9 @@ void SpeakMemoCaret(const EditCaretState& field, int keyCode);  // lines split a
 void ShutdownSpeech();
 
 // Messages the service must show the user (a reader library without its speaking
-// entry point). The window layer sets a handler that shows a message box; the
-// default writes "caption: text" to stderr. An empty function restores the default.
+// entry point, found by InitSpeech). The window layer sets a handler that shows a
+// message box before it calls InitSpeech; the default writes "caption: text" to
+// stderr. An empty function restores the default.
 using SpeechMessageHandler = std::function<void(std::string caption, std::string text)>;
 void SetSpeechMessageHandler(SpeechMessageHandler handler);
 
