@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/codepage.h"
 #include "speech/speech_service.h"
 #include "speech/tests/speech_test_support.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "speech/speech_service.h"
