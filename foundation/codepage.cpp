@@ -14,6 +14,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/uniset.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include "foundation/errors.h"
@@ -59,6 +60,13 @@ const icu::UnicodeSet& Cp932Set() {
     return s;
   }();
   return *set;
+}
+
+// One strict converter per thread, reset before each use.
+UConverter* ThreadConverter() {
+  thread_local ConverterPtr conv = OpenStrictConverter();
+  ucnv_reset(conv.get());
+  return conv.get();
 }
 
 std::string CodePointLabel(char32_t cp) {
@@ -108,37 +116,27 @@ std::string FirstNonCp932Char(std::string_view utf8) {
 
 std::string ToCp932(std::string_view utf8) {
   if (utf8.empty()) return {};
-  std::u32string cps = ToCodePoints(utf8);
-  const icu::UnicodeSet& set = Cp932Set();
-  for (char32_t cp : cps) {
-    if (!set.contains(static_cast<UChar32>(cp))) {
-      throw EncodingError("「" + Utf8Of(cp) + "」(" + CodePointLabel(cp) +
-                          ") は Shift-JIS で表せない文字です");
-    }
+  // Check first, so that the error names the character.
+  std::string refused = FirstNonCp932Char(utf8);
+  if (!refused.empty()) {
+    throw EncodingError("「" + refused + "」(" + CodePointLabel(ToCodePoints(refused)[0]) +
+                        ") は Shift-JIS で表せない文字です");
   }
-  ConverterPtr conv = OpenStrictConverter();
-  std::string out;
-  out.reserve(utf8.size());
-  for (char32_t cp : cps) {
-    UChar units[2];
-    int32_t n = 0;
-    UBool error = false;
-    U16_APPEND(units, n, 2, static_cast<UChar32>(cp), error);
-    char bytes[8];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t len = ucnv_fromUChars(conv.get(), bytes, sizeof bytes, units, n, &status);
-    if (U_FAILURE(status) || error) {
-      throw EncodingError("「" + Utf8Of(cp) + "」(" + CodePointLabel(cp) +
-                          ") は Shift-JIS で表せない文字です");
-    }
-    out.append(bytes, static_cast<size_t>(len));
-  }
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  UConverter* conv = ThreadConverter();
+  std::string out(static_cast<size_t>(text.length()) * 2, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                                text.getBuffer(), text.length(), &status);
+  if (U_FAILURE(status)) throw EncodingError("Shift-JIS に変換できない文字があります");
+  out.resize(static_cast<size_t>(len));
   return out;
 }
 
 std::string FromCp932(std::string_view cp932) {
   if (cp932.empty()) return {};
-  ConverterPtr conv = OpenStrictConverter();
+  UConverter* conv = ThreadConverter();
   std::string out;
   out.reserve(cp932.size() * 3 / 2);
   const char* src = cp932.data();
@@ -147,12 +145,12 @@ std::string FromCp932(std::string_view cp932) {
   while (true) {
     UChar* target = buf;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(conv.get(), &target, buf + 1024, &src, end, nullptr, true, &status);
+    ucnv_toUnicode(conv, &target, buf + 1024, &src, end, nullptr, true, &status);
     if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
       char errBytes[8];
       int8_t errLen = sizeof errBytes;
       UErrorCode e2 = U_ZERO_ERROR;
-      ucnv_getInvalidChars(conv.get(), errBytes, &errLen, &e2);
+      ucnv_getInvalidChars(conv, errBytes, &errLen, &e2);
       std::string hex;
       for (int i = 0; i < errLen; ++i) {
         char h[4];

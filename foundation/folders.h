@@ -19,20 +19,31 @@ std::filesystem::path ResourceFolder();
 // the data-root path (which may not exist when the resource does not either).
 std::filesystem::path RedirectedProgramFile(std::string_view name);
 
-std::string WithBackslash(std::string_view folder);  // appends the separator "/"
-bool MakeFolder(const std::filesystem::path& path);  // with all parents
+// Appends the separator "/" when missing; an empty text stays empty.
+std::string WithBackslash(std::string_view folder);
+// With all parents; true when the folder exists afterwards.
+bool MakeFolder(const std::filesystem::path& path);
 // Names of the entries (files and folders), joined with ","; "" for none or a
 // missing folder. Sorted by name so every run sees the same order.
 std::string ListFolder(const std::filesystem::path& folder);
-// Recursive copy; from may end in a wildcard pattern (*.dat, *). False on failure.
+// Recursive copy that replaces files already there; never throws, false on
+// failure. `from` is a file, a folder, or ends in a shell pattern (*.dat, *):
+//  - pattern: every match (files and folders) goes into the folder `to`, which
+//    is created when missing; no match is no failure;
+//  - file or folder: into `to` under its own name when `to` is an existing
+//    folder, else copied as `to` (missing parent folders are made).
+// Copying a folder into itself fails.
 bool ShellCopy(const std::filesystem::path& from, const std::filesystem::path& to);
-// Recursive delete. False on failure; a missing path counts as deleted.
+// Recursive delete; the last component may be a shell pattern. False on failure
+// (and for "" and "/"); a missing path counts as deleted.
 bool ShellDelete(const std::filesystem::path& path);
-// Opens a file, folder or address with the desktop (xdg-open); false when it
-// could not be started. The path goes to the opener as one argument, never
-// through a shell.
+// Opens a file, folder or address with the desktop (xdg-open found on PATH),
+// working folder the data root, without waiting; false when it could not be
+// started. The path goes to the opener as one argument, never through a shell;
+// a path starting with "-" is passed as "./-..." so it cannot read as an option.
 bool ShellOpen(std::string_view pathOrAddress);
-// The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents, else home).
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else the documents entry of
+// user-dirs.dirs, else ~/Documents, else the home folder (the first that exists).
 std::filesystem::path DocumentsFolder();
 // Modification date of the file as a date number; 0 when it does not exist.
 std::int32_t FileDate(const std::filesystem::path& path);

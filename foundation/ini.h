@@ -1,8 +1,12 @@
 #pragma once
 // Ini files in CP932, as the private-profile routines read them: "[section]"
 // lines and "key=value" lines; section and key names compare without regard to
-// ASCII letter case; the value is trimmed of blanks. Writing one key keeps every
-// other line of the file exactly as it was.
+// ASCII letter case; the value is trimmed of blanks, and a value in double quotes
+// reads without them. Only the first section of a name counts, and in it the
+// first line of a key. Lines that are neither (comments, stray text, bytes that
+// are no CP932) are skipped on reading and kept as they are on writing.
+// Writing one key keeps every other line of the file byte for byte and the
+// file's own line ends (CR LF for a new file); the file is replaced atomically.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,11 +18,16 @@ namespace sf {
 // A missing file, section or key, an unreadable file and an empty value all give def.
 std::string ReadIniString(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view def);
-// Creates the file and section when missing. Raises FileError when the file cannot
-// be written, EncodingError when the value has no CP932 form.
+// Replaces the key's line, or adds the key after the last non-blank line of its
+// section, or adds the section at the end of the file; creates the file when
+// missing (not its folder). A value with blanks at either end, or enclosed in
+// quotes, is written in quotes so that it reads back unchanged. Raises FileError
+// (naming the file) when the file or its folder cannot be written, EncodingError
+// when a text has no CP932 form or holds a line break; the file is then unchanged.
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);
-// The digits of a key's value as an integer (def when it has none).
+// The digits of a key's value as an integer (def when it has none or they do
+// not form a number).
 std::int64_t ReadIniInteger(const std::filesystem::path& file, std::string_view section,
                             std::string_view key, std::int64_t def);
 

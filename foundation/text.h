@@ -35,12 +35,23 @@ std::string FillLeft(std::int64_t number, std::string_view fill, int width);
 std::string PadText(std::string_view text, int width, int alignment);
 std::string StripEnclosing(std::string_view text, std::string_view ch);
 
-// Regular expression search with fuzzy characters: full-width and half-width
-// forms, hiragana and katakana, and letter case count as equal. An invalid
-// pattern matches nothing.
+// Regular expression search (ICU syntax, which covers the AWK forms . * + ? []
+// ^ $ | ()) with fuzzy characters. Pattern and text are folded alike before
+// matching:
+//  - width: NFKC compatibility folding, so full-width letters, digits and signs
+//    become ASCII ("ＡＢ１" -> "AB1", the ideographic space -> " ") and half-width
+//    katakana become full-width, joining their voiced marks ("ｶﾞｽ" -> "ガス");
+//  - kana: hiragana become katakana ("がす" -> "ガス"); voiced and unvoiced kana
+//    stay different;
+//  - letter case: ignored.
+// In the pattern, an ASCII regex sign that comes from a non-ASCII character is
+// escaped, so "（株）" or "＊" match literally; ASCII signs keep their regex
+// meaning. An invalid pattern matches nothing; an empty one matches everything.
+// The last compiled pattern is kept per thread, so one pattern over many texts
+// compiles once.
 bool TextMatches(std::string_view pattern, std::string_view text);
-// The folding TextMatches applies to both sides (exposed for tests and callers
-// that prefilter).
+// The folding TextMatches applies to a text, with letters lower-cased (exposed
+// for tests and callers that prefilter).
 std::string FoldFuzzy(std::string_view text);
 
 bool AllDigits(std::string_view text);
@@ -51,9 +62,14 @@ std::string KeepDigits(std::string_view text);  // "0" when none
 std::string RemoveZeros(std::string_view text);
 std::string DefaultIfEmpty(std::string_view text, std::string_view def);
 
-// Whole part plus 1 when there is a fraction.
+// Amounts computed in binary floating point carry tiny errors (225 * 1.08 is
+// 243.00000000000003): a distance below one part in 10^9 from a whole number
+// counts as that whole number before rounding.
+// The smallest whole number not below x (1080.2 -> 1081, 1080 -> 1080, -1.2 -> -1).
 std::int64_t Ceiling(double x);
-// mode 1: truncate; 2: round up a fraction; 3: round half up; other: 0.
+// mode 1 切捨て: toward zero; 2 切り上げ: a fraction rounds away from zero
+// (1080 stays 1080, 1080.2 gives 1081, -1.2 gives -2); 3 四捨五入: half away
+// from zero; any other mode 0. ConversionError when the result has no 64-bit form.
 std::int64_t RoundAmount(int mode, double x);
 
 // A nullable table field as text, integer or amount.
