@@ -34,8 +34,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The raw bytes of a file; FileError naming the file when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& file);
 
-// Whole CP932 text files. Reading a missing file raises FileError; callers that
-// treat a missing file as empty check first. Writing goes to a temporary file in
+// Whole CP932 text files. Reading a missing file raises FileError (callers that
+// treat a missing file as empty check first), bytes that are no CP932 raise
+// EncodingError. Writing goes to a temporary file in
 // the same folder that replaces the target only when complete.
 std::string ReadCp932File(const std::filesystem::path& file);
 void WriteCp932File(const std::filesystem::path& file, std::string_view utf8);
