@@ -1,0 +1,268 @@
+// Balances before a date, the monthly summary under every kind of write, period
+// sums, and the period restriction.
+
+#include <map>
+#include <random>
+
+#include "foundation/dates.h"
+#include "foundation/ini.h"
+#include "storage/SaifunaKansuuP.h"
+#include "storage/tests/test_home.h"
+
+namespace sf {
+namespace {
+
+class BalanceTest : public testing::TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    UseEmptyShareFolder();
+    db_.emplace(OpenCashBook("b", "tarnobu"));
+    UpgradeCashBook(*db_);
+    db_->Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,HyoujiChk) VALUES "
+              "(2,1,0,'銀行',250000,1),(3,1,0,'財布',0,1),(1001,2,0,'給与',777,1),(1002,2,0,'利息',0,1),"
+              "(2001,3,0,'食費',0,1),(2002,3,0,'家賃',0,1),(2003,3,0,'雑費',0,1)");
+    db_->Exec("UPDATE KamokuTable SET KisyuKingaku=10000 WHERE Kamokuid=1");
+    cat_.Load(*db_);
+  }
+  void TearDown() override {
+    db_.reset();
+    TempHome::TearDown();
+  }
+  void Add(DateNumber d, int kari, int kasi, Amount amount) {
+    db_->Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku) VALUES (?1,?2,?3,?4)",
+              {d, kari, kasi, static_cast<long long>(amount)});
+  }
+  // Every item at the dates given, the summary against the walk.
+  void ExpectSameAsWalking(const std::vector<DateNumber>& dates, const std::string& when) {
+    for (int item : {1, 2, 3, 1000, 1001, 1002, 2001, 2002, 2003, 4000})
+      for (DateNumber d : dates)
+        ASSERT_EQ(BalanceBefore(*db_, cat_, d, item), BalanceBeforeByWalking(*db_, cat_, d, item))
+            << when << ": item " << item << " before " << d;
+  }
+  // The summary as the triggers left it equals one rebuilt from the entries.
+  void ExpectSummaryAsRebuilt(const std::string& when) {
+    auto rows = [&] {
+      std::map<std::pair<long long, long long>, std::pair<long long, long long>> m;
+      Statement st = db_->Prepare("SELECT Kamokuid,Nengetu,KariSum,KasiSum FROM TukiSyukeiTable");
+      while (st.Step())
+        if (st.Int(2) != 0 || st.Int(3) != 0) m[{st.Int(0), st.Int(1)}] = {st.Int(2), st.Int(3)};
+      return m;
+    };
+    auto kept = rows();
+    db_->Exec("DROP TRIGGER TukiSyukei_upd");
+    EXPECT_TRUE(EnsureSummary(*db_));
+    EXPECT_EQ(rows(), kept) << when;
+  }
+
+  std::optional<CashBookDb> db_;
+  Catalogue cat_;
+};
+
+TEST_F(BalanceTest, AccountAndItemCasesAroundTheDate) {
+  const DateNumber d = 20110415;
+  Add(20110414, 1, 1001, 3000);  // deposit the day before
+  Add(d, 2001, 1, 500);          // withdrawal on the day: not before it
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d, 1), 13000);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d + 1, 1), 12500);
+
+  Add(20100101, 1, 1002, 1000);
+  Add(20110301, 2, 1002, 2000);
+  // An income item's balance is what was booked to it; its opening balance never counts.
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d, 1002), 3000);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d, 1001), 3000);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20100101, 1002), 0);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20100102, 1002), 1000);
+  // An account without entries has its opening balance; an unknown item nothing.
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d, 2), 252000);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d, 3), 0);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, d, 999), 0);
+  ExpectSameAsWalking({0, 5, 20100101, 20100102, 20110301, 20110302, d, d + 1, 20991231}, "cases");
+}
+
+TEST_F(BalanceTest, TransferAndSameItemOnBothSides) {
+  Add(20110105, 2, 1, 40000);  // cash to bank
+  Add(20110106, 3, 3, 700);    // odd entry of another tool: one item on both sides
+  Add(20110107, 2001, 2001, 90);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20110201, 1), 10000 - 40000);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20110201, 2), 250000 + 40000);
+  ExpectSameAsWalking({20110101, 20110106, 20110107, 20110108, 20110201}, "same item");
+}
+
+// Writes made with raw SQL, as another tool would make them, keep the summary exact.
+TEST_F(BalanceTest, SummaryStaysExactUnderRawWritesOnARandomFixture) {
+  std::mt19937 rng(20111005);
+  const int items[] = {1, 2, 3, 1001, 1002, 2001, 2002, 2003};
+  auto pick = [&] { return items[rng() % 8]; };
+  auto date = [&] {
+    int y = 2009 + static_cast<int>(rng() % 3), m = 1 + static_cast<int>(rng() % 12),
+        day = 1 + static_cast<int>(rng() % 28);
+    return y * 10000 + m * 100 + day;
+  };
+  {
+    Transaction tx(*db_);
+    for (int i = 0; i < 600; ++i) {
+      int a = pick(), b = pick();
+      if (a == b && rng() % 4) b = 1;
+      Add(date(), a, b, static_cast<Amount>(rng() % 100000));
+    }
+    Add(0, 1, 2001, 11);  // no date: before every date
+    db_->Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku) VALUES (20110510,1,NULL,5),"
+              "(NULL,1,2001,6),(20110511,2001,1,NULL)");
+    tx.Commit();
+  }
+  std::vector<DateNumber> dates = {0, 1, 99, 100, 20090101, 20090115, 20100301, 20100331,
+                                   20110101, 20110510, 20110511, 20110512, 20111231, 20120101};
+  for (int i = 0; i < 20; ++i) dates.push_back(date());
+  ExpectSameAsWalking(dates, "inserted");
+
+  // A change of date across months and years, of either item, of the amount.
+  db_->Exec("UPDATE SiwakeTable SET Hizuke=Hizuke+10000 WHERE id_No % 7 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Hizuke=20100115 WHERE id_No % 11 = 0");
+  ExpectSameAsWalking(dates, "dates moved");
+  db_->Exec("UPDATE SiwakeTable SET Kariid=2003 WHERE id_No % 5 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Kasiid=Kariid WHERE id_No % 13 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Kasiid=3, Kariid=1002 WHERE id_No % 17 = 0");
+  ExpectSameAsWalking(dates, "items changed");
+  db_->Exec("UPDATE SiwakeTable SET Kingaku=Kingaku*2+1 WHERE id_No % 3 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Kingaku=NULL WHERE id_No % 19 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Tekiyou='only text' WHERE id_No % 2 = 0");
+  ExpectSameAsWalking(dates, "amounts changed");
+  db_->Exec("DELETE FROM SiwakeTable WHERE id_No % 4 = 1");
+  ExpectSameAsWalking(dates, "deleted");
+  ExpectSummaryAsRebuilt("after raw writes");
+}
+
+TEST_F(BalanceTest, CashBookWithoutSummaryIsRebuiltOnOpening) {
+  Add(20110105, 1, 1001, 100);
+  Add(20110205, 2001, 1, 30);
+  db_.reset();
+  {
+    // Another tool removed the triggers and the summary and kept writing.
+    testing::RawDb raw(Home() / "dat" / "b" / "CashBook.db", "tarnobu");
+    raw.Exec("DROP TRIGGER TukiSyukei_ins");
+    raw.Exec("DROP TRIGGER TukiSyukei_del");
+    raw.Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku) VALUES (20110301,1,1001,5000)");
+    raw.Exec("DELETE FROM SiwakeTable WHERE Kingaku=30");
+  }
+  db_.emplace(OpenCashBook("b", "tarnobu"));
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20110401, 1), 10000 + 100 + 5000);
+  ExpectSameAsWalking({20110101, 20110201, 20110301, 20110302, 20120101}, "rebuilt");
+  Add(20110302, 2001, 1, 1);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20110401, 1), 10000 + 100 + 5000 - 1);
+}
+
+TEST_F(BalanceTest, ItemSumsOverPeriodsMatchTheEntries) {
+  std::mt19937 rng(42);
+  const int items[] = {1, 2, 1001, 2001, 2002};
+  {
+    Transaction tx(*db_);
+    for (int i = 0; i < 400; ++i) {
+      int y = 2010 + static_cast<int>(rng() % 2), m = 1 + static_cast<int>(rng() % 12),
+          d = 1 + static_cast<int>(rng() % 28);
+      if (i % 10 == 0) d = DaysInMonthOf(DateNumberToDate(y * 10000 + m * 100 + 1));
+      Add(y * 10000 + m * 100 + d, items[rng() % 5], items[rng() % 5], 1 + rng() % 1000);
+    }
+    tx.Commit();
+  }
+  struct Period {
+    DateNumber s, e;
+  } periods[] = {{20100101, 20101231}, {20100401, 20110331}, {20100415, 20110314},
+                 {20100228, 20100301}, {20100305, 20100320}, {20101231, 20110101},
+                 {20110201, 20110228}, {20100101, 20100131}, {20111201, 20111230}};
+  for (const Period& p : periods) {
+    std::map<int, std::pair<Amount, Amount>> expected;
+    Statement st = db_->Prepare("SELECT Kariid,Kasiid,Kingaku FROM SiwakeTable WHERE Hizuke BETWEEN ?1 AND ?2");
+    st.Bind({p.s, p.e});
+    while (st.Step()) {
+      expected[static_cast<int>(st.Int(0))].first += st.Int(2);
+      if (st.Int(1) != st.Int(0)) expected[static_cast<int>(st.Int(1))].second += st.Int(2);
+    }
+    std::map<int, std::pair<Amount, Amount>> got;
+    for (const ItemSums& x : ItemSumsInPeriod(*db_, p.s, p.e)) got[x.item] = {x.debit, x.credit};
+    EXPECT_EQ(got, expected) << p.s << "-" << p.e;
+  }
+}
+
+// --- Restriction -----------------------------------------------------------------
+
+TEST(RestrictionTest, ClampCases) {
+  Restriction r{20110401, 20120331, 1};
+  struct Case {
+    const char* name;
+    int kind;
+    DateNumber n;
+    bool clamp;
+    Period expected;
+  } cases[] = {
+      {"week before: the week of the end", kViewWeek, 20110301, true, {20120325, 20120331}},
+      {"day before: the start", kViewDay, 20110301, true, {20110401, 20110401}},
+      {"month after: the last month", kViewMonth, 20120415, true, {20120301, 20120331}},
+      {"day after: the end", kViewDay, 20120401, true, {20120331, 20120331}},
+      {"week after: the week of the start", kViewWeek, 20120501, true, {20110327, 20110402}},
+      {"month before: the first month", kViewMonth, 20100105, true, {20110401, 20110430}},
+      {"year before", kViewYear, 20090505, true, {20110401, 20120331}},
+      {"year after", kViewYear, 20130505, true, {20110401, 20120331}},
+      {"inside stays", kViewMonth, 20110815, true, {20110801, 20110831}},
+      {"without the flag", kViewDay, 20100101, false, {20100101, 20100101}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClampToRestriction(c.kind, c.n, c.clamp, 1, 4, r), c.expected) << c.name;
+  Restriction off{20110401, 20120331, 2};
+  EXPECT_EQ(ClampToRestriction(kViewDay, 20100101, true, 1, 4, off), (Period{20100101, 20100101}));
+}
+
+TEST(RestrictionTest, PeriodAllowedCases) {
+  Restriction on{20110401, 20120331, 1};
+  Period shown{20110501, 20110531};
+  // A week straddling the start: one day inside, six before.
+  EXPECT_FALSE(PeriodAllowed(20110326, 20110401, on, shown));
+  EXPECT_EQ(shown, (Period{20110501, 20110531}));
+  EXPECT_FALSE(PeriodAllowed(20120325, 20120401, on, shown));
+  EXPECT_TRUE(PeriodAllowed(20110401, 20110401, on, shown));
+  EXPECT_EQ(shown, (Period{20110401, 20110401}));
+  EXPECT_TRUE(PeriodAllowed(20110401, 20120331, on, shown));
+  Restriction off{20110401, 20120331, 2};
+  EXPECT_TRUE(PeriodAllowed(19000101, 19000107, off, shown));
+  EXPECT_EQ(shown, (Period{19000101, 19000107}));
+  Restriction odd{20110401, 20120331, 3};
+  EXPECT_FALSE(PeriodAllowed(20110501, 20110531, odd, shown));
+}
+
+TEST_F(BalanceTest, RestrictionLoadSaveAndTexts) {
+  std::filesystem::path ds = DataSetIniPath("b");
+  Restriction r = LoadRestriction(ds);
+  EXPECT_EQ(r.start, 0);
+  EXPECT_EQ(r.mode, 2);
+
+  WriteIniString(ds, "環境設定", "開始", "0");
+  WriteIniString(ds, "環境設定", "期間制限設定", "1");
+  EXPECT_EQ(LoadRestriction(ds).mode, 2);  // no start: off
+
+  WriteIniString(ds, "環境設定", "開始", "2011-04-01");
+  r = LoadRestriction(ds);
+  EXPECT_EQ(r.start, 20110401);
+  EXPECT_EQ(r.end, 20120331);
+  EXPECT_EQ(r.mode, 1);
+  EXPECT_EQ(HanigaiMsgText(r), "制限期間 2011年 4月 1日～2012年 3月31日の 範囲外です");
+  EXPECT_EQ(RestrictionOnText(r), "期間を2011年 4月 1日～2012年 3月31日に設定しました");
+  EXPECT_EQ(RestrictionOffText(), "期間制限を解除しました");
+
+  WriteIniString(ds, "環境設定", "開始", "20110231");
+  EXPECT_EQ(LoadRestriction(ds).mode, 2);  // no real date: off
+  WriteIniString(ds, "環境設定", "開始", "20110401");
+  WriteIniString(ds, "環境設定", "期間制限設定", "7");
+  EXPECT_EQ(LoadRestriction(ds).mode, 2);
+
+  // The calendar year of the displayed start, also before the first month.
+  Restriction from = RestrictionFrom(20100215, 4);
+  EXPECT_EQ(from.start, 20100401);
+  EXPECT_EQ(from.end, 20110331);
+  SaveRestriction(ds, from);
+  Restriction back = LoadRestriction(ds);
+  EXPECT_EQ(back.start, 20100401);
+  EXPECT_EQ(back.mode, 1);
+}
+
+}  // namespace
+}  // namespace sf
