@@ -1,14 +1,27 @@
-// saifuna2 entry point. The ledger window is not built yet: this start shows a
-// window that says so plainly, so nobody mistakes it for the cash book.
+// saifuna2 entry point: the normal start, or a scripted run (ui/script_runner.h).
+// The ledger window is not built yet: the normal start shows a window that says
+// so plainly, so nobody mistakes it for the cash book.
 #include <QApplication>
-#include <QLabel>
+
+#include "app/placeholder_window.h"
+#include "speech/speech_service.h"
+#include "ui/script_runner.h"
+#include "ui/ui_init.h"
 
 int main(int argc, char** argv) {
+  const sf::MainWindowFactory mainWindow = [] { return new sf::PlaceholderWindow(); };
+  if (sf::IsScriptedRun(argc, argv)) return sf::RunScriptedProgram(argc, argv, mainWindow);
+  if (argc > 1) {
+    std::fprintf(stderr, "usage: saifuna2 [--script FILE --transcript FILE]\n");
+    return 2;
+  }
   QApplication app(argc, argv);
-  QLabel label(QStringLiteral("Saifuna2：出納帳の画面はまだ作られていません。"));
-  label.setAccessibleName(label.text());
-  label.setWindowTitle(QStringLiteral("Saifuna2"));
-  label.setMinimumSize(480, 120);
-  label.show();
-  return app.exec();
+  sf::InitUi();
+  sf::InitSpeech();
+  QWidget* window = mainWindow();
+  window->show();
+  const int code = app.exec();
+  delete window;
+  sf::ShutdownSpeech();
+  return code;
 }

@@ -1,0 +1,81 @@
+#include "ui/announcer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "speech/speech_service.h"
+
+namespace sf {
+namespace {
+
+std::vector<PendingAnnouncement*>& Registry() {
+  static std::vector<PendingAnnouncement*> all;
+  return all;
+}
+
+unsigned long long NextOrder() {
+  static unsigned long long counter = 0;
+  return ++counter;
+}
+
+}  // namespace
+
+PendingAnnouncement::PendingAnnouncement(QObject* parent) : QObject(parent) {
+  timer_.setInterval(kDelayMs);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &PendingAnnouncement::Tick);
+  Registry().push_back(this);
+}
+
+PendingAnnouncement::~PendingAnnouncement() {
+  auto& all = Registry();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void PendingAnnouncement::Announce(std::string text) {
+  text_ = std::move(text);
+  if (!timer_.isActive()) {
+    order_ = NextOrder();
+    timer_.start();
+  }
+}
+
+bool PendingAnnouncement::IsPending() const { return timer_.isActive(); }
+
+void PendingAnnouncement::Flush() {
+  if (timer_.isActive()) Tick();
+}
+
+void PendingAnnouncement::Cancel() {
+  timer_.stop();
+  text_.clear();
+}
+
+void PendingAnnouncement::Tick() {
+  timer_.stop();
+  const std::string text = text_;
+  ResetSpeech();
+  Speak(text);
+}
+
+void PendingAnnouncement::FlushAll() {
+  // Flushing may announce again (a handler reacting to speech is not expected,
+  // but a copy keeps the walk safe); repeat until nothing is pending.
+  for (int round = 0; round < 16; ++round) {
+    std::vector<PendingAnnouncement*> pending;
+    for (PendingAnnouncement* p : Registry())
+      if (p->IsPending()) pending.push_back(p);
+    if (pending.empty()) return;
+    std::sort(pending.begin(), pending.end(),
+              [](const PendingAnnouncement* a, const PendingAnnouncement* b) { return a->order_ < b->order_; });
+    for (PendingAnnouncement* p : pending) p->Flush();
+  }
+}
+
+bool PendingAnnouncement::AnyPending() {
+  for (PendingAnnouncement* p : Registry())
+    if (p->IsPending()) return true;
+  return false;
+}
+
+}  // namespace sf

@@ -1,0 +1,23 @@
+#pragma once
+// The grid as assistive technology sees it (AT-SPI on Linux through Qt's bridge).
+//
+// Qt 6.4's own table interface lets the bridge crash under Orca when a table has
+// no current cell, when a cell lookup returns nothing, and when a dialog closes
+// while the bridge still holds one of its cells. This one:
+// - lays out its children exactly as Qt's table views number them in their own
+//   events (a corner, column headers, a row header per row, then the cells), so
+//   that Qt's focus events name the right cell;
+// - answers cellAt() for any coordinates with a real cell (clamped into the grid)
+//   and its real text, never with nothing;
+// - holds the grid through a link that the grid cuts in its destructor, so an
+//   interface outliving its grid reports itself invalid instead of touching
+//   freed memory; the cell interfaces die with the table interface.
+
+namespace sf {
+
+class SfGrid;
+
+void InstallGridAccessibility();  // once per process; SfGrid calls it
+void DetachGridAccessibility(SfGrid* grid);
+
+}  // namespace sf

@@ -1,0 +1,307 @@
+#include "ui/sf_form.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "speech/transcript.h"
+#include "speech/words.h"
+#include "ui/announcer.h"
+#include "ui/control_voicing.h"
+#include "ui/display.h"
+#include "ui/sf_edit.h"
+#include "ui/sf_grid.h"
+#include "ui/window_place.h"
+
+namespace sf {
+namespace {
+
+constexpr const char* kTagProperty = "sfTag";
+constexpr const char* kHandlerProperty = "sfHandler";
+constexpr const char* kDiscoveredProperty = "sfDiscovered";
+
+bool IsAncestor(const QObject* ancestor, const QObject* of) {
+  for (const QObject* o = of ? of->parent() : nullptr; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+SfForm::SfForm(const QString& formName, QWidget* parent) : QDialog(parent) {
+  setObjectName(formName);
+  pending_ = new PendingAnnouncement(this);
+  installEventFilter(this);
+}
+
+SfForm::~SfForm() = default;
+
+std::string SfForm::FormName() const { return objectName().toStdString(); }
+
+void SfForm::Announce(std::string text) { pending_->Announce(std::move(text)); }
+
+SfForm* SfForm::FormOf(const QObject* object) {
+  for (const QObject* o = object; o; o = o->parent()) {
+    if (auto* form = qobject_cast<SfForm*>(const_cast<QObject*>(o))) return form;
+  }
+  return nullptr;
+}
+
+// --- menus ---------------------------------------------------------------------
+
+QMenuBar* SfForm::MenuBar() {
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MainMenu"));
+    menuBar_->setAccessibleName(QStringLiteral("メニューバー"));
+    connect(menuBar_, &QMenuBar::hovered, this, &SfForm::VoiceMenuItem);
+    PlaceMenuBar();
+  }
+  return menuBar_;
+}
+
+void SfForm::PlaceMenuBar() {
+  if (menuBar_ && layout() && layout()->menuBar() != menuBar_) layout()->setMenuBar(menuBar_);
+}
+
+QMenu* SfForm::AddMenu(const QString& name, const QString& caption, QMenu* parent) {
+  QMenu* menu = parent ? parent->addMenu(caption) : MenuBar()->addMenu(caption);
+  menu->setObjectName(name);
+  menu->setAccessibleName(CleanCaption(caption));
+  QAction* own = menu->menuAction();
+  own->setObjectName(name);
+  connect(own, &QAction::hovered, this, [this, own] { VoiceMenuItem(own); });
+  menus_.insert(name, menu);
+  commands_.insert(name, own);
+  return menu;
+}
+
+QAction* SfForm::AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
+                            const QKeySequence& shortcut) {
+  auto* item = new QAction(caption, menu);
+  item->setObjectName(name);
+  SetTag(item, tag);
+  if (!shortcut.isEmpty()) {
+    item->setShortcut(shortcut);
+    item->setShortcutContext(Qt::WindowShortcut);
+  }
+  menu->addAction(item);
+  // The shortcut must work while the menu is closed: the window holds it too.
+  if (!shortcut.isEmpty()) addAction(item);
+  connect(item, &QAction::triggered, this, [this, item] { Dispatch(item); });
+  connect(item, &QAction::hovered, this, [this, item] { VoiceMenuItem(item); });
+  commands_.insert(name, item);
+  return item;
+}
+
+QAction* SfForm::Command(const QString& name) const { return commands_.value(name).data(); }
+QMenu* SfForm::Menu(const QString& name) const { return menus_.value(name).data(); }
+
+int SfForm::Tag(const QAction* item) { return item ? item->property(kTagProperty).toInt() : 0; }
+void SfForm::SetTag(QAction* item, int tag) { item->setProperty(kTagProperty, tag); }
+void SfForm::SetHandler(QAction* item, const QString& handler) { item->setProperty(kHandlerProperty, handler); }
+
+void SfForm::Dispatch(QAction* item) {
+  QString handler = item->property(kHandlerProperty).toString();
+  if (handler.isEmpty()) {
+    if (auto* menu = qobject_cast<QMenu*>(item->parent())) handler = menu->objectName();
+  }
+  MenuClick(handler, Tag(item), item);
+}
+
+void SfForm::MenuClick(const QString&, int, QAction*) {}
+
+void SfForm::VoiceMenuItem(QAction* item) {
+  if (!item || !ControlVoicing()) return;
+  const std::string text = MenuItemSpeech(item);
+  if (!text.empty()) Announce(text);
+}
+
+// --- display ---------------------------------------------------------------------
+
+void SfForm::ApplyColourScheme(int scheme) {
+  scheme_ = scheme;
+  ApplySchemeColours(this, scheme_);
+  for (SfGrid* grid : findChildren<SfGrid*>()) grid->ApplyColourScheme(scheme_);
+}
+
+void SfForm::ApplyZoom(int level) {
+  zoom_ = level >= 1 && level <= 8 ? level : 1;
+  for (SfGrid* grid : findChildren<SfGrid*>()) grid->ApplyZoom(zoom_);
+}
+
+// --- caption, opening, closing ------------------------------------------------------
+
+void SfForm::SetCaption(std::string_view caption) {
+  setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
+std::string SfForm::Caption() const { return windowTitle().toStdString(); }
+
+int SfForm::ShowModal() {
+  setWindowModality(Qt::ApplicationModal);
+  return exec();
+}
+
+void SfForm::ReportCaption() {
+  if (!reportsToTranscript_ || !shown_) return;
+  const QString caption = windowTitle();
+  if (caption == reportedCaption_) return;
+  reportedCaption_ = caption;
+  transcript::Write("caption", caption.toStdString());
+}
+
+void SfForm::showEvent(QShowEvent* event) {
+  if (!shown_) {
+    shown_ = true;
+    PlaceMenuBar();
+    for (QWidget* w : findChildren<QWidget*>()) Discover(w);
+    if (remembersPlace_) RestoreWindowPlace(this, FormName());
+    if (reportsToTranscript_) transcript::Write("open", FormName());
+    ReportCaption();
+    QPointer<SfForm> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) self->FormActivate();
+    });
+  }
+  QDialog::showEvent(event);
+}
+
+void SfForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange) ReportCaption();
+  QDialog::changeEvent(event);
+}
+
+void SfForm::done(int result) {
+  if (closing_) return;
+  if (!FormCloseQuery()) return;
+  closing_ = true;
+  if (remembersPlace_ && isVisible()) SaveWindowPlace(this, FormName());
+  pending_->Cancel();
+  QDialog::done(result);
+  if (reportsToTranscript_ && shown_) transcript::Write("close", FormName());
+  closing_ = false;
+  shown_ = false;  // shown again later, it reports its opening again
+  FormClose();
+}
+
+// --- the key hook and the controls -------------------------------------------------
+
+bool SfForm::WMKEYDOWN(int, Qt::KeyboardModifiers) { return false; }
+bool SfForm::WMKEYUP(int, Qt::KeyboardModifiers) { return false; }
+
+void SfForm::Hook(QWidget* widget) {
+  widget->installEventFilter(this);
+  for (QObject* child : widget->children())
+    if (auto* w = qobject_cast<QWidget*>(child)) Hook(w);
+}
+
+// Accessible names, buttons that Enter must not press, check-box voicing.
+void SfForm::Discover(QWidget* widget) {
+  if (widget->window() != this || widget->property(kDiscoveredProperty).toBool()) return;
+  widget->setProperty(kDiscoveredProperty, true);
+  if (auto* edit = qobject_cast<SfEdit*>(widget)) {
+    if (widget->accessibleName().isEmpty() && !edit->Label().isEmpty()) widget->setAccessibleName(edit->Label());
+  } else if (auto* memo = qobject_cast<SfMemo*>(widget)) {
+    if (widget->accessibleName().isEmpty() && !memo->Label().isEmpty()) widget->setAccessibleName(memo->Label());
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    if (widget->accessibleName().isEmpty()) widget->setAccessibleName(CleanCaption(button->text()));
+    if (auto* push = qobject_cast<QPushButton*>(widget)) push->setAutoDefault(false);
+    if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+      QPointer<QCheckBox> guard(check);
+      connect(check, &QCheckBox::toggled, this, [this, guard](bool on) {
+        if (guard && guard->hasFocus() && autoFocusVoicing_) Announce(CheckWord(on));
+      });
+    }
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (widget->accessibleName().isEmpty()) widget->setAccessibleName(CleanCaption(label->text()));
+  }
+  if (widget->accessibleName().isEmpty() && !widget->objectName().isEmpty() &&
+      !widget->objectName().startsWith(QLatin1String("qt_")))
+    widget->setAccessibleName(widget->objectName());
+}
+
+void SfForm::VoiceFocus(QWidget* w) {
+  if (auto* edit = qobject_cast<SfEdit*>(w)) {
+    if (edit->Label().isEmpty()) return;
+    edit->deselect();
+    Announce(edit->EntryText());
+  } else if (auto* memo = qobject_cast<SfMemo*>(w)) {
+    if (memo->Label().isEmpty()) return;
+    Announce(memo->EntryText());
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (combo->accessibleName().isEmpty()) return;
+    Announce(ListEntryText(combo->accessibleName().toStdString(), combo->currentText().toStdString()));
+  } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<SfGrid*>(w)) {
+    if (view->accessibleName().isEmpty()) return;
+    Announce(ListEntryText(view->accessibleName().toStdString(),
+                           view->currentIndex().data().toString().toStdString()));
+  } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+    const std::string text = CheckBoxEntryText(CleanCaption(check->text()).toStdString(), check->isChecked());
+    if (!text.empty()) Announce(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    const std::string text = ButtonEntryText(CleanCaption(button->text()).toStdString());
+    if (!text.empty()) Announce(text);
+  }
+}
+
+bool SfForm::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded: {
+      auto* child = static_cast<QChildEvent*>(event)->child();
+      if (auto* w = qobject_cast<QWidget*>(child)) Hook(w);
+      break;
+    }
+    case QEvent::ChildPolished: {
+      auto* child = static_cast<QChildEvent*>(event)->child();
+      if (auto* w = qobject_cast<QWidget*>(child); w && shown_) Discover(w);
+      break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (!w || w->window() != this) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The same event handed on to a parent control is not a second key.
+      if (event == lastKeyEvent_ && lastKeyType_ == event->type() && lastKey_ == key->key() &&
+          IsAncestor(watched, lastKeyReceiver_.data()))
+        break;
+      lastKeyEvent_ = event;
+      lastKeyType_ = event->type();
+      lastKey_ = key->key();
+      lastKeyReceiver_ = watched;
+      int k = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
+      const bool handled = event->type() == QEvent::KeyPress ? WMKEYDOWN(k, key->modifiers())
+                                                             : WMKEYUP(k, key->modifiers());
+      if (handled) {
+        event->accept();
+        return true;
+      }
+      break;
+    }
+    case QEvent::FocusIn: {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (!w || w == this || w->window() != this || !autoFocusVoicing_) break;
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+      VoiceFocus(w);
+      break;
+    }
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace sf

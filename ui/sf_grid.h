@@ -1,0 +1,134 @@
+#pragma once
+// The grid of the program's windows, addressed as the original grid was:
+// Cell(col, row) with row 0 the fixed title row and column 0 the first column.
+//
+// Invariants:
+// - There is always at least one data row (RowCount() >= 2) and one visible
+//   column, and there is always a current cell on a data row: the cursor never
+//   vanishes, whatever is cleared or resized.
+// - Hidden right columns (SetHiddenRightColumns) carry ids and states; they have
+//   width 0, the cursor never reaches them, they are not drawn and not shown to
+//   assistive technology. ColCount() counts them, VisibleColCount() does not.
+// - The title row stays in view when the grid scrolls. A fixed first column
+//   (SetFixedCols(1)) is drawn in the title colours; the cursor may still stand
+//   in it, as the windows read it.
+// - Merged cells cover data rows only; the cursor moves over a merged cell as
+//   over one cell and stands on its top-left cell.
+// - Column widths set by the program never count as a user resize; after the
+//   user resizes a column EndColumnSize(col) is emitted once the resize is over.
+// - Every accessibility query is answered with the real cell text, also for
+//   coordinates outside the grid (they are clamped), and never after the grid is
+//   gone (grid_accessible.h).
+//
+// Keys: the arrow keys, Home, End and Ctrl+Home/End move the cursor; Tab leaves
+// the grid; PageUp/PageDown page unless the window takes them first.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QTableView>
+
+namespace sf {
+
+class SfGridModel;
+
+class SfGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit SfGrid(QWidget* parent = nullptr);
+  ~SfGrid() override;
+
+  // --- size -----------------------------------------------------------------------
+  void SetColCount(int count);          // all columns, hidden right ones included
+  int ColCount() const;
+  void SetHiddenRightColumns(int count);
+  int HiddenRightColumns() const;
+  int VisibleColCount() const;
+  void SetRowCount(int count);          // title row included; at least 2
+  int RowCount() const;
+  void SetFixedCols(int count);         // 0 or 1
+  int FixedCols() const { return fixedCols_; }
+
+  // --- cells ------------------------------------------------------------------------
+  QString Cell(int col, int row) const;  // "" outside the grid
+  void SetCell(int col, int row, const QString& text);
+  std::string CellText(int col, int row) const;
+  void SetCellText(int col, int row, std::string_view text);
+  void SetTitles(const QStringList& titles);  // row 0, from column 0
+  void ClearNormalCells();                    // every data row; titles stay
+  void ClearAll();                            // titles too
+
+  // --- merged cells -------------------------------------------------------------------
+  void MergeCells(int col, int row, int colSpan, int rowSpan);
+  void SplitAllCells();
+  // The top-left cell of the merged area that covers (col, row), or the cell itself.
+  std::pair<int, int> BaseCell(int col, int row) const;
+
+  // --- cursor -------------------------------------------------------------------------
+  int Col() const;
+  int Row() const;
+  void SetCurrentCell(int col, int row);  // clamped into the data rows and visible columns
+
+  // --- look -----------------------------------------------------------------------------
+  void SetRowHeight(int row, int height);  // row 0: the title row
+  void SetAllRowHeights(int height);
+  int RowHeightOf(int row) const;
+  void SetColWidth(int col, int width);   // a hidden column stays 0
+  int ColWidth(int col) const;
+  using AlignmentHook = std::function<Qt::Alignment(int col, int row)>;
+  void SetAlignmentHook(AlignmentHook hook);  // horizontal alignment per cell
+  Qt::Alignment CellAlignment(int col, int row) const;
+  void ApplyZoom(int level);        // font size and every row's height
+  void ApplyColourScheme(int scheme);
+  int Zoom() const { return zoom_; }
+
+  // --- widths in GridSize.dat ----------------------------------------------------------
+  // The grid's name there and its column keys (comma list).
+  void SetWidthStore(std::string gridName, std::string keys);
+  // Reads the widths of the keys at the current zoom level and sets them, a width
+  // wider than the grid less 20 pixels made 20 smaller. False when none is stored.
+  bool RestoreColumnWidths();
+  // Writes the current widths of the keys' columns (a hidden one as 0).
+  void SaveColumnWidths();
+  // When on (the default once a store is set), every user resize saves at once.
+  void SetSaveWidthsOnResize(bool on) { saveOnResize_ = on; }
+
+  SfGridModel* GridModel() const { return model_; }
+
+ signals:
+  void EndColumnSize(int col);
+  void CurrentCellChanged(int col, int row);
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  void EnsureCurrentCell();
+  void ProgramWidth(int col, int width);
+  void OnSectionResized(int section, int oldSize, int newSize);
+
+  struct MergedArea {
+    int col, row, colSpan, rowSpan;  // grid coordinates
+  };
+
+  SfGridModel* model_ = nullptr;
+  std::vector<MergedArea> merged_;
+  int resizedSection_ = -1;
+  int fixedCols_ = 0;
+  int zoom_ = 1;
+  int scheme_ = 2;
+  int settingWidths_ = 0;
+  bool resizePending_ = false;
+  bool saveOnResize_ = false;
+  std::string storeName_;
+  std::string storeKeys_;
+  int lastCol_ = 0;
+  int lastRow_ = 1;
+};
+
+}  // namespace sf
