@@ -433,21 +433,40 @@ const IndexDef kIndexes[] = {
 
 const char* const kTriggerNames[] = {"TukiSyukei_ins", "TukiSyukei_del", "TukiSyukei_upd"};
 
-// One side of one entry record (NEW or OLD) added to or taken from its month.
-// A date that is not a number never counts (it is never before any date), and
-// the credit side of an entry whose two sides are one item is left out.
+// One side of one entry record (NEW or OLD) added to or taken from its month and
+// its day. A date that is not a number never counts (it is never before any
+// date), and the credit side of an entry whose two sides are one item is left out.
 std::string SummaryStep(const char* rec, bool debit, const char* sign) {
   std::string r(rec);
   std::string id = r + (debit ? ".Kariid" : ".Kasiid");
-  std::string month = "CAST(" + r + ".Hizuke/100 AS INTEGER)";
   std::string cond = id + " IS NOT NULL AND typeof(" + r + ".Hizuke) IN ('integer','real')";
   if (!debit) cond += " AND " + id + " IS NOT " + r + ".Kariid";
   std::string col = debit ? "KariSum" : "KasiSum";
-  return "INSERT OR IGNORE INTO TukiSyukeiTable (Kamokuid,Nengetu,KariSum,KasiSum) SELECT " + id +
-         "," + month + ",0,0 WHERE " + cond + ";\n" + "UPDATE TukiSyukeiTable SET " + col + "=" +
-         col + sign + "IFNULL(" + r + ".Kingaku,0) WHERE " + cond + " AND Kamokuid=" + id +
-         " AND Nengetu=" + month + ";\n";
+  std::string out;
+  struct Level {
+    const char* table;
+    const char* keyColumn;
+    std::string key;
+  } levels[] = {{"TukiSyukeiTable", "Nengetu", "CAST(" + r + ".Hizuke/100 AS INTEGER)"},
+                {"HiSyukeiTable", "Hizuke", r + ".Hizuke"}};
+  for (const Level& l : levels) {
+    out += std::string("INSERT OR IGNORE INTO ") + l.table + " (Kamokuid," + l.keyColumn +
+           ",KariSum,KasiSum) SELECT " + id + "," + l.key + ",0,0 WHERE " + cond + ";\n";
+    out += std::string("UPDATE ") + l.table + " SET " + col + "=" + col + sign + "IFNULL(" + r +
+           ".Kingaku,0) WHERE " + cond + " AND Kamokuid=" + id + " AND " + l.keyColumn + "=" +
+           l.key + ";\n";
+  }
+  return out;
 }
+
+// Both sides of every entry with a date that is a number, as (id, date, debit, credit).
+const char* const kEntrySides =
+    "SELECT Kariid AS id, Hizuke AS d, IFNULL(Kingaku,0) AS kari, 0 AS kasi "
+    "FROM SiwakeTable WHERE Kariid IS NOT NULL AND typeof(Hizuke) IN ('integer','real') "
+    "UNION ALL "
+    "SELECT Kasiid, Hizuke, 0, IFNULL(Kingaku,0) "
+    "FROM SiwakeTable WHERE Kasiid IS NOT NULL AND typeof(Hizuke) IN ('integer','real') "
+    "AND Kasiid IS NOT Kariid";
 
 std::vector<std::string> SummarySchema() {
   std::vector<std::string> sql;
@@ -455,6 +474,10 @@ std::vector<std::string> SummarySchema() {
       "CREATE TABLE TukiSyukeiTable (Kamokuid INTEGER NOT NULL, Nengetu INTEGER NOT NULL, "
       "KariSum INTEGER NOT NULL DEFAULT 0, KasiSum INTEGER NOT NULL DEFAULT 0, "
       "PRIMARY KEY (Kamokuid, Nengetu)) WITHOUT ROWID");
+  sql.push_back(
+      "CREATE TABLE HiSyukeiTable (Kamokuid INTEGER NOT NULL, Hizuke INTEGER NOT NULL, "
+      "KariSum INTEGER NOT NULL DEFAULT 0, KasiSum INTEGER NOT NULL DEFAULT 0, "
+      "PRIMARY KEY (Kamokuid, Hizuke)) WITHOUT ROWID");
   sql.push_back("CREATE TRIGGER TukiSyukei_ins AFTER INSERT ON SiwakeTable BEGIN\n" +
                 SummaryStep("NEW", true, "+") + SummaryStep("NEW", false, "+") + "END");
   sql.push_back("CREATE TRIGGER TukiSyukei_del AFTER DELETE ON SiwakeTable BEGIN\n" +
@@ -464,15 +487,13 @@ std::vector<std::string> SummarySchema() {
       "SiwakeTable BEGIN\n" +
       SummaryStep("OLD", true, "-") + SummaryStep("OLD", false, "-") +
       SummaryStep("NEW", true, "+") + SummaryStep("NEW", false, "+") + "END");
+  sql.push_back(std::string("INSERT INTO HiSyukeiTable (Kamokuid,Hizuke,KariSum,KasiSum) "
+                            "SELECT id, d, SUM(kari), SUM(kasi) FROM (") +
+                kEntrySides + ") GROUP BY id, d");
   sql.push_back(
       "INSERT INTO TukiSyukeiTable (Kamokuid,Nengetu,KariSum,KasiSum) "
-      "SELECT id, ym, SUM(kari), SUM(kasi) FROM ("
-      "SELECT Kariid AS id, CAST(Hizuke/100 AS INTEGER) AS ym, IFNULL(Kingaku,0) AS kari, 0 AS kasi "
-      "FROM SiwakeTable WHERE Kariid IS NOT NULL AND typeof(Hizuke) IN ('integer','real') "
-      "UNION ALL "
-      "SELECT Kasiid, CAST(Hizuke/100 AS INTEGER), 0, IFNULL(Kingaku,0) "
-      "FROM SiwakeTable WHERE Kasiid IS NOT NULL AND typeof(Hizuke) IN ('integer','real') "
-      "AND Kasiid IS NOT Kariid) GROUP BY id, ym");
+      "SELECT Kamokuid, CAST(Hizuke/100 AS INTEGER) AS m, SUM(KariSum), SUM(KasiSum) "
+      "FROM HiSyukeiTable GROUP BY Kamokuid, m");
   return sql;
 }
 
@@ -494,12 +515,14 @@ int ReadRecordedVersion(const std::filesystem::path& folder) {
 }  // namespace
 
 bool EnsureSummary(CashBookDb& db) {
-  bool complete = HasSchemaObject(db, "table", kSummaryTableName);
+  bool complete = HasSchemaObject(db, "table", kSummaryTableName) &&
+                  HasSchemaObject(db, "table", kDaySummaryTableName);
   for (const char* t : kTriggerNames) complete = complete && HasSchemaObject(db, "trigger", t);
   if (complete) return false;
   Transaction tx(db);
   for (const char* t : kTriggerNames) db.Exec(std::string("DROP TRIGGER IF EXISTS ") + t);
   db.Exec("DROP TABLE IF EXISTS TukiSyukeiTable");
+  db.Exec("DROP TABLE IF EXISTS HiSyukeiTable");
   for (const std::string& sql : SummarySchema()) db.Exec(sql);
   tx.Commit();
   return true;
@@ -507,6 +530,60 @@ bool EnsureSummary(CashBookDb& db) {
 
 // ---------------------------------------------------------------------------
 // Opening
+
+namespace {
+
+// Opens the file and keys it with the page size; the schema read that follows is
+// the key check. A wrong key, a file that is not a database and a damaged first
+// page all fail here, before anything is written. On failure *out is closed.
+int OpenKeyed(const std::filesystem::path& file, int flags, const std::string& password,
+              int pageSize, LockWait* wait, sqlite3** out, std::string* reason) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    rc = sqlite3_key(db, password.data(), static_cast<int>(password.size()));
+  }
+  if (rc == SQLITE_OK) {
+    std::string pragma = "PRAGMA cipher_page_size=" + std::to_string(pageSize);
+    rc = sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_handler(db, BusyHandler, wait);
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(probe);
+      if (rc == SQLITE_ROW) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(probe);
+  }
+  if (rc != SQLITE_OK) {
+    *reason = ReasonText(rc, db);
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+  *out = db;
+  return rc;
+}
+
+// New files get kCipherPageSize; a file written with SQLCipher's own default page
+// size (another tool) still opens.
+sqlite3* OpenCashBookFile(std::string_view name, const std::filesystem::path& file, int flags,
+                          const std::string& password, LockWait* wait) {
+  const int sizes[] = {kCipherPageSize, 1024};
+  sqlite3* db = nullptr;
+  std::string reason;
+  int rc = SQLITE_OK;
+  for (int size : sizes) {
+    rc = OpenKeyed(file, flags, password, size, wait, &db, &reason);
+    if (rc == SQLITE_OK) return db;
+    if ((rc & 0xff) != SQLITE_NOTADB) break;
+  }
+  throw StorageError(CashBookLabel(name) + "を開けません: " + reason, rc);
+}
+
+}  // namespace
 
 CashBookDb PrepareSession(const std::string& name, const std::string& password, bool readOnly) {
   std::string problem = CashBookNameProblem(name);
@@ -516,27 +593,11 @@ CashBookDb PrepareSession(const std::string& name, const std::string& password, 
   conn->folder = CashBookFolder(name);
   std::filesystem::path file = conn->folder / kCashBookFileName;
   int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  flags |= SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(file.c_str(), &conn->db, flags, nullptr);
-  if (rc != SQLITE_OK) FailOpen(name, rc, conn->db);
-  sqlite3_extended_result_codes(conn->db, 1);
-  rc = sqlite3_key(conn->db, password.data(), static_cast<int>(password.size()));
-  if (rc != SQLITE_OK) FailOpen(name, rc, conn->db);
-  sqlite3_busy_handler(conn->db, BusyHandler, &conn->lockWait);
-  // Reading the schema is the key check: a wrong key, a file that is not a
-  // database and a damaged first page all fail here, before anything is written.
-  sqlite3_stmt* probe = nullptr;
-  rc = sqlite3_prepare_v2(conn->db, "SELECT COUNT(*) FROM sqlite_master", -1, &probe, nullptr);
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(probe);
-    if (rc == SQLITE_ROW) rc = SQLITE_OK;
-  }
-  sqlite3_finalize(probe);
-  if (rc != SQLITE_OK) FailOpen(name, rc, conn->db);
+  conn->db = OpenCashBookFile(name, file, flags, password, &conn->lockWait);
   // Temporary result tables live in memory, as the engine's in-memory tables did.
   char* err = nullptr;
-  rc = sqlite3_exec(conn->db, "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-16384", nullptr,
-                    nullptr, &err);
+  int rc = sqlite3_exec(conn->db, "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-32768", nullptr,
+                        nullptr, &err);
   sqlite3_free(err);
   if (rc != SQLITE_OK) FailOpen(name, rc, conn->db);
   return CashBookDb(std::move(conn));
@@ -671,19 +732,41 @@ void RefreshEntrySides(CashBookDb& db) {
   tx.Commit();
 }
 
+void RefreshEntrySides(CashBookDb& db, const std::vector<int>& items) {
+  if (items.empty()) return;
+  std::string list;
+  SqlArgs args;
+  for (size_t i = 0; i < items.size(); ++i) {
+    list += (i ? ",?" : "?") + std::to_string(i + 1);
+    args.emplace_back(items[i]);
+  }
+  Transaction tx(db);
+  db.Exec(
+      "UPDATE SiwakeTable SET "
+      "KariBun=(SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid), "
+      "KariSub=(SELECT GroupNo FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid) "
+      "WHERE Kariid IN (" + list + ") AND EXISTS (SELECT 1 FROM KamokuTable WHERE "
+      "Kamokuid=SiwakeTable.Kariid)",
+      args);
+  db.Exec(
+      "UPDATE SiwakeTable SET "
+      "KasiBun=(SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid), "
+      "KasiSub=(SELECT GroupNo FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid) "
+      "WHERE Kasiid IN (" + list + ") AND EXISTS (SELECT 1 FROM KamokuTable WHERE "
+      "Kamokuid=SiwakeTable.Kasiid)",
+      args);
+  tx.Commit();
+}
+
 std::string ReadStartPassword(const std::filesystem::path& folder, const std::string& password) {
   std::string name = folder.filename().string();
   std::filesystem::path file = folder / kCashBookFileName;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(raw, sqlite3_close_v2);
-  if (rc != SQLITE_OK) FailOpen(name, rc, raw);
-  rc = sqlite3_key(raw, password.data(), static_cast<int>(password.size()));
-  if (rc != SQLITE_OK) FailOpen(name, rc, raw);
   LockWait wait;
-  sqlite3_busy_handler(raw, BusyHandler, &wait);
+  sqlite3* raw = OpenCashBookFile(name, file, SQLITE_OPEN_READONLY, password, &wait);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(raw, sqlite3_close_v2);
+  int rc = SQLITE_OK;
   sqlite3_stmt* st = nullptr;
   rc = sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type='table' AND name='KamokuTable'",
                           -1, &st, nullptr);

@@ -12,9 +12,11 @@
 // - A file that does not open with the table password, is not a database or is
 //   damaged raises StorageError naming the cash book, and is left byte-identical:
 //   the key and the schema are checked before anything is created or altered.
-// - TukiSyukeiTable holds, per item and month (yyyymm), the debit and credit sums
-//   of SiwakeTable. Triggers on SiwakeTable keep it exact for every writer; an
-//   opening that finds it (or a trigger) missing rebuilds it in one transaction.
+// - TukiSyukeiTable holds, per item and month (Nengetu, yyyymm), and HiSyukeiTable
+//   per item and date, the debit and credit sums (KariSum, KasiSum) of
+//   SiwakeTable. Triggers on SiwakeTable (TukiSyukei_ins/_del/_upd) keep both exact
+//   for every writer; an opening that finds a table or a trigger missing rebuilds
+//   them in one transaction.
 //   An entry whose debit and credit are the same item counts on the debit side
 //   only, as a walk over the rows would count it.
 
@@ -37,8 +39,13 @@ namespace sf {
 inline constexpr int kDataVersion = 1061;
 // The database file inside a cash-book folder.
 inline constexpr std::string_view kCashBookFileName = "CashBook.db";
-// The monthly item sums kept by triggers.
+// The page size of new cash-book files (SQLCipher's cipher_page_size). Files
+// with SQLCipher's default of 1024 open as well. Another tool opening a file of
+// this program sets "PRAGMA cipher_page_size=4096" right after the key.
+inline constexpr int kCipherPageSize = 4096;
+// The monthly and daily item sums kept by triggers.
 inline constexpr std::string_view kSummaryTableName = "TukiSyukeiTable";
+inline constexpr std::string_view kDaySummaryTableName = "HiSyukeiTable";
 
 // A failure of the cash-book database. The message is ready to show the user and
 // names the cash book; code is the SQLite result code (0 when none applies).
@@ -211,6 +218,9 @@ CashBookDb OpenCashBook(const std::string& name);  // with TablePassword()
 void UpgradeCashBook(CashBookDb& db);
 // Copies class and group of both sides of every entry from KamokuTable.
 void RefreshEntrySides(CashBookDb& db);
+// The same for the entries of the given items only (through the side indexes),
+// for a settings window that knows which items it changed.
+void RefreshEntrySides(CashBookDb& db, const std::vector<int>& items);
 // Cash, then the default items of Hinmoku.data; only into an empty KamokuTable.
 void AddDefaultItems(CashBookDb& db);
 // The three "登録なし" groups.
@@ -221,8 +231,9 @@ void AddDefaultGroups(CashBookDb& db);
 std::string ReadStartPassword(const std::filesystem::path& folder, const std::string& password);
 std::string ReadStartPassword(const std::filesystem::path& folder);  // with TablePassword()
 
-// Makes the monthly summary and its triggers when any of them is missing, and
-// fills it from SiwakeTable, in one transaction. True when it had to be rebuilt.
+// Makes the monthly and daily summaries and their triggers when any of them is
+// missing, and fills them from SiwakeTable, in one transaction. True when they
+// had to be rebuilt.
 bool EnsureSummary(CashBookDb& db);
 
 // --- Shared statements ----------------------------------------------------------

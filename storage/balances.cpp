@@ -1,6 +1,7 @@
 #include "storage/balances.h"
 
 #include <map>
+#include <optional>
 
 #include "foundation/dates.h"
 #include "foundation/errors.h"
@@ -27,23 +28,23 @@ Amount OpeningOf(const Catalogue& catalogue, int item) {
 Amount BalanceBefore(CashBookDb& db, const Catalogue& catalogue, DateNumber d, int item) {
   Amount opening = OpeningOf(catalogue, item);
   int sign = CreditSign(item);
+  std::optional<std::int64_t> v;
   if (d < 100) {
-    // Not a date of any month: no summary month lies wholly before it.
-    auto v = db.QueryInt(
-        "SELECT (SELECT IFNULL(SUM(Kingaku),0) FROM SiwakeTable WHERE Kariid=?1 AND Hizuke<?2)"
-        " + ?3 * (SELECT IFNULL(SUM(Kingaku),0) FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke<?2"
-        " AND Kariid IS NOT ?1)",
+    // Not a date of any month: every earlier date from the daily sums.
+    v = db.QueryInt(
+        "SELECT IFNULL(SUM(KariSum),0) + ?3 * IFNULL(SUM(KasiSum),0) FROM HiSyukeiTable"
+        " WHERE Kamokuid=?1 AND Hizuke<?2",
         {item, d, sign});
-    return opening + v.value_or(0);
+  } else {
+    // Whole months before d's month, then the days of its month before d.
+    std::int64_t month = d / 100;
+    v = db.QueryInt(
+        "SELECT (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM TukiSyukeiTable"
+        " WHERE Kamokuid=?1 AND Nengetu<?2)"
+        " + (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM HiSyukeiTable"
+        " WHERE Kamokuid=?1 AND Hizuke>=?3 AND Hizuke<?5)",
+        {item, month, month * 100, sign, d});
   }
-  std::int64_t month = d / 100;
-  auto v = db.QueryInt(
-      "SELECT (SELECT IFNULL(SUM(KariSum),0) + ?5 * IFNULL(SUM(KasiSum),0) FROM TukiSyukeiTable"
-      " WHERE Kamokuid=?1 AND Nengetu<?2)"
-      " + (SELECT IFNULL(SUM(Kingaku),0) FROM SiwakeTable WHERE Kariid=?1 AND Hizuke>=?3 AND Hizuke<?4)"
-      " + ?5 * (SELECT IFNULL(SUM(Kingaku),0) FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke>=?3"
-      " AND Hizuke<?4 AND Kariid IS NOT ?1)",
-      {item, month, month * 100, d, sign});
   return opening + v.value_or(0);
 }
 
@@ -70,23 +71,21 @@ Amount BalanceBeforeByWalking(CashBookDb& db, const Catalogue& catalogue, DateNu
 
 std::vector<ItemSums> ItemSumsInPeriod(CashBookDb& db, DateNumber s, DateNumber e) {
   std::map<std::int32_t, ItemSums> sums;
-  auto addEntries = [&](DateNumber from, DateNumber to) {
-    if (from > to) return;
-    Statement st = db.Prepare(
-        "SELECT id, SUM(kari), SUM(kasi) FROM ("
-        "SELECT Kariid AS id, IFNULL(Kingaku,0) AS kari, 0 AS kasi FROM SiwakeTable"
-        " WHERE Hizuke>=?1 AND Hizuke<=?2 AND Kariid IS NOT NULL"
-        " UNION ALL "
-        "SELECT Kasiid, 0, IFNULL(Kingaku,0) FROM SiwakeTable"
-        " WHERE Hizuke>=?1 AND Hizuke<=?2 AND Kasiid IS NOT NULL AND Kasiid IS NOT Kariid)"
-        " GROUP BY id");
-    st.Bind({from, to});
+  auto add = [&](Statement& st) {
     while (st.Step()) {
       ItemSums& x = sums[static_cast<std::int32_t>(st.Int(0))];
       x.item = static_cast<std::int32_t>(st.Int(0));
       x.debit += st.Int(1);
       x.credit += st.Int(2);
     }
+  };
+  auto addDays = [&](DateNumber from, DateNumber to) {
+    if (from > to) return;
+    Statement st = db.Prepare(
+        "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM HiSyukeiTable"
+        " WHERE Hizuke>=?1 AND Hizuke<=?2 GROUP BY Kamokuid");
+    st.Bind({from, to});
+    add(st);
   };
   if (s > e) return {};
   // Whole months: from the month of s (or the next one when s is not its first
@@ -96,23 +95,18 @@ std::vector<ItemSums> ItemSumsInPeriod(CashBookDb& db, DateNumber s, DateNumber 
   try {
     endMonth = AddDays(e, 1) / 100;
   } catch (const ConversionError&) {
-    endMonth = firstMonth;  // no real date: count every day from the entries
+    endMonth = firstMonth;  // no real date: every day from the daily sums
   }
   if (s < 10000101 || endMonth <= firstMonth) {
-    addEntries(s, e);
+    addDays(s, e);
   } else {
-    addEntries(s, static_cast<DateNumber>(firstMonth * 100));  // days before the first whole month
+    addDays(s, static_cast<DateNumber>(firstMonth * 100));  // days before the first whole month
     Statement st = db.Prepare(
         "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM TukiSyukeiTable"
         " WHERE Nengetu>=?1 AND Nengetu<?2 GROUP BY Kamokuid");
     st.Bind({firstMonth, endMonth});
-    while (st.Step()) {
-      ItemSums& x = sums[static_cast<std::int32_t>(st.Int(0))];
-      x.item = static_cast<std::int32_t>(st.Int(0));
-      x.debit += st.Int(1);
-      x.credit += st.Int(2);
-    }
-    addEntries(static_cast<DateNumber>(endMonth * 100), e);  // days after the last whole month
+    add(st);
+    addDays(static_cast<DateNumber>(endMonth * 100), e);  // days after the last whole month
   }
   std::vector<ItemSums> out;
   out.reserve(sums.size());

@@ -20,8 +20,8 @@ namespace sf {
 class CashBookDb;
 class Catalogue;
 
-// From the monthly summary for the months before D's month plus the entries of
-// D's month dated before D (indexed reads only).
+// From the monthly sums of the months before D's month plus the daily sums of
+// D's month before D: at most about 270 summary rows, however many entries.
 Amount BalanceBefore(CashBookDb& db, const Catalogue& catalogue, DateNumber d, int item);
 // The same figure from a walk over every earlier entry of the item; kept to check
 // BalanceBefore and to measure it against.
@@ -34,7 +34,7 @@ struct ItemSums {
   Amount credit = 0;  // as Kasiid (entries with the same item on both sides excluded)
 };
 // Every item booked in s..e (both included), by id; whole months come from the
-// monthly summary, the days of partial months from the entries.
+// monthly sums, the days of partial months from the daily sums.
 std::vector<ItemSums> ItemSumsInPeriod(CashBookDb& db, DateNumber s, DateNumber e);
 
 // --- Period restriction -------------------------------------------------------

@@ -40,19 +40,22 @@ class BalanceTest : public testing::TempHome {
         ASSERT_EQ(BalanceBefore(*db_, cat_, d, item), BalanceBeforeByWalking(*db_, cat_, d, item))
             << when << ": item " << item << " before " << d;
   }
-  // The summary as the triggers left it equals one rebuilt from the entries.
+  // The summaries as the triggers left them equal ones rebuilt from the entries.
   void ExpectSummaryAsRebuilt(const std::string& when) {
-    auto rows = [&] {
+    auto rows = [&](const std::string& table) {
       std::map<std::pair<long long, long long>, std::pair<long long, long long>> m;
-      Statement st = db_->Prepare("SELECT Kamokuid,Nengetu,KariSum,KasiSum FROM TukiSyukeiTable");
+      Statement st = db_->Prepare("SELECT * FROM " + table);
       while (st.Step())
         if (st.Int(2) != 0 || st.Int(3) != 0) m[{st.Int(0), st.Int(1)}] = {st.Int(2), st.Int(3)};
       return m;
     };
-    auto kept = rows();
+    auto months = rows("TukiSyukeiTable");
+    auto days = rows("HiSyukeiTable");
+    EXPECT_FALSE(days.empty());
     db_->Exec("DROP TRIGGER TukiSyukei_upd");
     EXPECT_TRUE(EnsureSummary(*db_));
-    EXPECT_EQ(rows(), kept) << when;
+    EXPECT_EQ(rows("TukiSyukeiTable"), months) << when;
+    EXPECT_EQ(rows("HiSyukeiTable"), days) << when;
   }
 
   std::optional<CashBookDb> db_;

@@ -30,7 +30,7 @@ TEST_F(OpeningTest, NewFolderGetsTablesDefaultRowsAndVersion) {
   std::filesystem::path folder = Home() / "dat" / "家計簿";
   EXPECT_TRUE(std::filesystem::exists(folder / "CashBook.db"));
   EXPECT_TRUE(std::filesystem::is_directory(Home() / "dic"));
-  for (const char* t : {"KamokuTable", "GroupTable", "SiwakeTable", "MemoTable", "TukiSyukeiTable"})
+  for (const char* t : {"KamokuTable", "GroupTable", "SiwakeTable", "MemoTable", "TukiSyukeiTable", "HiSyukeiTable"})
     EXPECT_TRUE(HasTable(db, t)) << t;
 
   // Cash, then the shipped default items, numbered by their place in the list.
@@ -108,11 +108,12 @@ TEST_F(OpeningTest, ReopeningChangesNothing) {
 }
 
 // A cash book of an older version, made by hand: no nyukinflg, no GSortNo, stale
-// entry sides, no indexes, no summary, ver.ini of 1050.
+// entry sides, no indexes, no summary, ver.ini of 1050, written by a tool with
+// SQLCipher's default page size.
 TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
   std::filesystem::path folder = Home() / "dat" / "old";
   {
-    RawDb raw(folder / "CashBook.db", "tarnobu");
+    RawDb raw(folder / "CashBook.db", "tarnobu", 1024);
     raw.Exec(
         "CREATE TABLE KamokuTable (Kamokuid INTEGER PRIMARY KEY, KamokuBun INTEGER, GroupNo "
         "INTEGER, KamokuName TEXT, Naiyou TEXT, KisyuKingaku INTEGER, KurikosiKingaku INTEGER, "
@@ -160,6 +161,28 @@ TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
   cat.Load(db);
   EXPECT_EQ(BalanceBefore(db, cat, 20110301, 1), 1000 - 500);
   EXPECT_EQ(BalanceBefore(db, cat, 20110301, 2001), 500);
+}
+
+TEST_F(OpeningTest, EntrySidesFollowTheirItems) {
+  CashBookDb db = OpenCashBook("a", "tarnobu");
+  db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae) VALUES (3,4,'x'),(2,6,'y')");
+  db.Exec("INSERT INTO SiwakeTable (Hizuke,KariBun,KariSub,Kariid,KasiBun,KasiSub,Kasiid,Kingaku) VALUES "
+          "(20110401,3,0,2001,1,0,1,10),(20110402,3,0,2002,1,0,1,20),(20110403,1,0,1,2,0,1001,30),"
+          "(20110404,3,0,2999,1,0,1,40)");
+  db.Exec("UPDATE KamokuTable SET GroupNo=4 WHERE Kamokuid IN (2001,2002)");
+  db.Exec("UPDATE KamokuTable SET GroupNo=6 WHERE Kamokuid=1001");
+  RefreshEntrySides(db, std::vector<int>{2001, 1001});
+  auto sides = [&] {
+    std::vector<std::int64_t> v;
+    Statement st = db.Prepare("SELECT KariBun, KariSub, KasiBun, KasiSub FROM SiwakeTable ORDER BY id_No");
+    while (st.Step())
+      for (int c = 0; c < 4; ++c) v.push_back(st.Int(c));
+    return v;
+  };
+  EXPECT_EQ(sides(), (std::vector<std::int64_t>{3, 4, 1, 0, 3, 0, 1, 0, 1, 0, 2, 6, 3, 0, 1, 0}));
+  RefreshEntrySides(db);
+  // 2002 follows now; 2999 has no item row and keeps what it had.
+  EXPECT_EQ(sides(), (std::vector<std::int64_t>{3, 4, 1, 0, 3, 4, 1, 0, 1, 0, 2, 6, 3, 0, 1, 0}));
 }
 
 TEST_F(OpeningTest, UnreadableFilesAreRefusedAndLeftAsTheyWere) {

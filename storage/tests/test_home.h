@@ -64,13 +64,15 @@ inline std::string FileStamp(const std::filesystem::path& p) {
   return std::to_string(bytes.size()) + ":" + std::to_string(h);
 }
 
-// A raw keyed connection, as another tool would open the file.
+// A raw keyed connection, as another tool would open the file (pageSize 1024 is
+// SQLCipher's own default).
 class RawDb {
  public:
-  RawDb(const std::filesystem::path& file, const std::string& key) {
+  RawDb(const std::filesystem::path& file, const std::string& key, int pageSize = 4096) {
     std::filesystem::create_directories(file.parent_path());
     EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
     EXPECT_EQ(sqlite3_key(db_, key.data(), static_cast<int>(key.size())), SQLITE_OK);
+    Exec("PRAGMA cipher_page_size=" + std::to_string(pageSize));
   }
   ~RawDb() { sqlite3_close(db_); }
   void Exec(const std::string& sql) {

@@ -1,0 +1,371 @@
+// Speed of the key cash-book operations on generated cash books of 100,000 and
+// 1,000,000 entries (about 20 years, 10 accounts, 100 income and expense items).
+// The books are generated once into the bench-data folder of the build tree and
+// reused. Run by hand:
+//   build/bin/saifuna2_bench                 all measurements
+//   build/bin/saifuna2_bench --plans         also print the query plans
+//   build/bin/saifuna2_bench --benchmark_filter=Balance
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/dates.h"
+#include "ledger/ledger_query.h"
+#include "storage/SaifunaKansuuP.h"
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bump when the generated data changes, so old caches are regenerated.
+constexpr int kGeneratorVersion = 3;
+constexpr const char* kPassword = "tarnobu";
+constexpr DateNumber kFirstDay = 20010101;
+constexpr DateNumber kLastDay = 20201231;
+constexpr int kAccounts = 10;
+constexpr int kIncomeItems = 20;
+constexpr int kExpenseItems = 80;
+
+fs::path DataRoot() {
+  if (const char* env = std::getenv("SAIFUNA2_BENCH_DATA"); env && *env) return env;
+  return SAIFUNA2_BENCH_DATA;
+}
+
+std::string BookName(int entries) { return "bench-" + std::to_string(entries); }
+
+fs::path Marker(int entries) {
+  return DataRoot() / (BookName(entries) + ".complete-v" + std::to_string(kGeneratorVersion));
+}
+
+void Generate(int entries) {
+  std::string name = BookName(entries);
+  std::error_code ec;
+  fs::remove_all(CashBookFolder(name), ec);
+  std::fprintf(stderr, "generating %d entries into %s ...\n", entries,
+               CashBookFolder(name).c_str());
+  auto t0 = std::chrono::steady_clock::now();
+  CashBookDb db = OpenCashBook(name, kPassword);
+  UpgradeCashBook(db);
+  std::mt19937_64 rng(0x5A1F0A2ULL + static_cast<unsigned>(entries));
+  {
+    Transaction tx(db);
+    db.Exec("DELETE FROM KamokuTable WHERE Kamokuid<>0");
+    db.Exec("DELETE FROM GroupTable");
+    for (int bun = 1; bun <= 3; ++bun)
+      for (int g = 0; g < 5; ++g)
+        db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae,GSortNo) VALUES (?1,?2,?3,?4)",
+                {bun, g, g == 0 ? std::string("登録なし") : "グループ" + std::to_string(g), g + 1});
+    const char* item =
+        "INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,SortNo,HyoujiChk) "
+        "VALUES (?1,?2,?3,?4,?5,?6,1)";
+    for (int i = 1; i <= kAccounts; ++i)
+      db.Exec(item, {i, 1, i % 5, i == 1 ? std::string("現金") : "口座" + std::to_string(i),
+                     static_cast<long long>(rng() % 1000000), i});
+    for (int i = 1; i <= kIncomeItems; ++i)
+      db.Exec(item, {1000 + i, 2, i % 5, "収入" + std::to_string(i), 0, i});
+    for (int i = 1; i <= kExpenseItems; ++i)
+      db.Exec(item, {2000 + i, 3, i % 5, "支出" + std::to_string(i), 0, i});
+    tx.Commit();
+  }
+  Catalogue cat;
+  cat.Load(db);
+  // Bulk load without the summary's triggers, then rebuild it once (the path of
+  // an older cash book being opened).
+  db.Exec("DROP TRIGGER TukiSyukei_ins");
+  const char* texts[] = {"", "", "スーパー", "コンビニ", "給料日", "電気料金", "ATM",
+                         "昼食 社員食堂", "書籍 プログラミング入門", "振替"};
+  const int totalDays = DayDifference(kFirstDay, kLastDay) + 1;
+  {
+    Transaction tx(db);
+    for (int i = 0; i < entries; ++i) {
+      int day = static_cast<int>(static_cast<long long>(i) * totalDays / entries);
+      if (rng() % 100 < 3) day -= static_cast<int>(rng() % 60);  // back-dated entries
+      if (day < 0) day = 0;
+      SiwakeRecord r;
+      r.date = AddDays(kFirstDay, day);
+      // Cash carries half the entries, the other accounts the rest.
+      int account = rng() % 2 ? 1 : 2 + static_cast<int>(rng() % (kAccounts - 1));
+      int kind = static_cast<int>(rng() % 100);
+      if (kind < 72) {  // expense
+        r.kariId = 2001 + static_cast<int>(rng() % kExpenseItems);
+        r.kasiId = account;
+        r.amount = 100 + static_cast<Amount>(rng() % 20000);
+      } else if (kind < 92) {  // income
+        r.kariId = account;
+        r.kasiId = 1001 + static_cast<int>(rng() % kIncomeItems);
+        r.amount = 1000 + static_cast<Amount>(rng() % 300000);
+      } else {  // transfer
+        r.kariId = account;
+        r.kasiId = 1 + static_cast<int>(rng() % kAccounts);
+        if (r.kasiId == r.kariId) r.kasiId = r.kariId == 1 ? 2 : 1;
+        r.amount = 1000 * (1 + static_cast<Amount>(rng() % 100));
+      }
+      r.description = texts[rng() % 10];
+      r.registered = r.changed = r.date;
+      FillSides(r, cat);
+      InsertEntry(db, r);
+    }
+    tx.Commit();
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  EnsureSummary(db);
+  auto t2 = std::chrono::steady_clock::now();
+  db.Exec("ANALYZE");
+  std::fprintf(stderr, "  entries written in %.1f s, summaries rebuilt in %.2f s\n",
+               std::chrono::duration<double>(t1 - t0).count(),
+               std::chrono::duration<double>(t2 - t1).count());
+  std::ofstream(Marker(entries)) << "ok\n";
+}
+
+struct Book {
+  CashBookDb db;
+  Catalogue cat;
+};
+
+Book& OpenBook(int entries) {
+  static std::map<int, std::unique_ptr<Book>> books;
+  auto it = books.find(entries);
+  if (it != books.end()) return *it->second;
+  if (!fs::exists(Marker(entries))) Generate(entries);
+  auto book = std::make_unique<Book>(Book{OpenCashBook(BookName(entries), kPassword), {}});
+  UpgradeCashBook(book->db);
+  book->cat.Load(book->db);
+  return *books.emplace(entries, std::move(book)).first->second;
+}
+
+// Dates spread over the book's years, the same for every run.
+std::vector<DateNumber> SampleDates(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<DateNumber> dates;
+  const int totalDays = DayDifference(kFirstDay, kLastDay) + 1;
+  for (int i = 0; i < count; ++i) dates.push_back(AddDays(kFirstDay, static_cast<int>(rng() % totalDays)));
+  return dates;
+}
+
+// --- Measurements ---------------------------------------------------------------
+
+void BM_OpenCashBook(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  OpenBook(n);
+  for (auto _ : state) {
+    CashBookDb db = OpenCashBook(BookName(n), kPassword);
+    UpgradeCashBook(db);
+    Catalogue cat;
+    cat.Load(db);
+    benchmark::DoNotOptimize(cat.Items().size());
+  }
+}
+
+// Cash carries the most entries: the worst case of an account.
+void BM_BalanceBefore(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  std::vector<DateNumber> dates = SampleDates(512, 1);
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(BalanceBefore(b.db, b.cat, dates[i++ % dates.size()], 1));
+}
+
+void BM_BalanceBeforeByWalking(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  std::vector<DateNumber> dates = SampleDates(512, 1);
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(BalanceBeforeByWalking(b.db, b.cat, dates[i++ % dates.size()], 1));
+}
+
+// An income or expense item with few entries.
+void BM_BalanceBeforeItem(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  std::vector<DateNumber> dates = SampleDates(512, 2);
+  size_t i = 0;
+  for (auto _ : state) {
+    int item = 2001 + static_cast<int>(i % kExpenseItems);
+    benchmark::DoNotOptimize(BalanceBefore(b.db, b.cat, dates[i++ % dates.size()], item));
+  }
+}
+
+void LedgerBench(benchmark::State& state, int viewKind) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  std::vector<DateNumber> dates = SampleDates(512, 3);
+  size_t i = 0;
+  size_t rows = 0, calls = 0;
+  LedgerPeriod l;  // kept across requeries, as the ledger window keeps its rows
+  for (auto _ : state) {
+    Period p = PeriodOf(viewKind, dates[i++ % dates.size()], 1, 1);
+    LedgerPeriodQuery(b.db, b.cat, 1, p.start, p.end, l);
+    rows += l.rows.size();
+    ++calls;
+    benchmark::DoNotOptimize(l.balances.data());
+  }
+  state.counters["rows"] = calls ? static_cast<double>(rows) / static_cast<double>(calls) : 0;
+}
+void BM_LedgerMonthWarm(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  LedgerPeriod l;
+  for (auto _ : state) {
+    LedgerPeriodQuery(b.db, b.cat, 1, 20110401, 20110430, l);
+    benchmark::DoNotOptimize(l.balances.data());
+  }
+}
+void BM_LedgerDay(benchmark::State& state) { LedgerBench(state, kViewDay); }
+void BM_LedgerMonth(benchmark::State& state) { LedgerBench(state, kViewMonth); }
+void BM_LedgerYear(benchmark::State& state) { LedgerBench(state, kViewYear); }
+
+void BM_YearSumsPerItem(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  int year = 2001;
+  for (auto _ : state) {
+    std::vector<ItemSums> sums = ItemSumsInPeriod(b.db, year * 10000 + 101, year * 10000 + 1231);
+    benchmark::DoNotOptimize(sums.data());
+    year = year == 2020 ? 2001 : year + 1;
+  }
+}
+
+// A period that does not start on the first of a month: partial months come
+// from the entries.
+void BM_SumsPerItemFiscalMidMonth(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<ItemSums> sums = ItemSumsInPeriod(b.db, 20100415, 20110414);
+    benchmark::DoNotOptimize(sums.data());
+  }
+}
+
+// One back-dated entry saved on its own (its own transaction and commit).
+void BM_SaveBackDatedEntry(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  std::vector<std::int64_t> ids;
+  int k = 0;
+  for (auto _ : state) {
+    SiwakeRecord r;
+    r.date = AddDays(20030101, k++ % 365);
+    r.kariId = 2001 + k % kExpenseItems;
+    r.kasiId = 1;
+    r.amount = 1234;
+    r.description = "ベンチマーク";
+    r.registered = r.changed = 20201231;
+    FillSides(r, b.cat);
+    ids.push_back(InsertEntry(b.db, r));
+  }
+  // Put the book back as it was.
+  Transaction tx(b.db);
+  for (std::int64_t id : ids) DeleteEntry(b.db, id);
+  tx.Commit();
+}
+
+// After an item settings change: every entry's sides checked, the changed ones
+// rewritten (here none change).
+void BM_RefreshEntrySides(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  for (auto _ : state) RefreshEntrySides(b.db);
+}
+
+constexpr int kSizes[] = {100000, 1000000};
+
+void RegisterAll() {
+  for (int n : kSizes) {
+    benchmark::RegisterBenchmark("OpenCashBook", BM_OpenCashBook)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BalanceBefore", BM_BalanceBefore)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BalanceBeforeByWalking", BM_BalanceBeforeByWalking)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BalanceBeforeItem", BM_BalanceBeforeItem)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LedgerDay", BM_LedgerDay)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LedgerMonth", BM_LedgerMonth)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LedgerMonthWarm", BM_LedgerMonthWarm)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LedgerYear", BM_LedgerYear)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("YearSumsPerItem", BM_YearSumsPerItem)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SumsPerItemMidMonth", BM_SumsPerItemFiscalMidMonth)
+        ->Arg(n)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SaveBackDatedEntry", BM_SaveBackDatedEntry)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("RefreshEntrySides", BM_RefreshEntrySides)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+  }
+}
+
+void PrintPlan(CashBookDb& db, const std::string& title, const std::string& sql, const SqlArgs& args) {
+  std::printf("%s\n", title.c_str());
+  Statement st = db.Prepare("EXPLAIN QUERY PLAN " + sql, false);
+  st.Bind(args);
+  while (st.Step()) std::printf("    %s\n", st.Text(3).c_str());
+}
+
+// The plans of the statements the measured functions run (texts as in
+// storage/balances.cpp and ledger/ledger_query.cpp).
+void PrintPlans() {
+  Book& b = OpenBook(kSizes[0]);
+  PrintPlan(b.db, "BalanceBefore",
+            "SELECT (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM TukiSyukeiTable"
+            " WHERE Kamokuid=?1 AND Nengetu<?2)"
+            " + (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM HiSyukeiTable"
+            " WHERE Kamokuid=?1 AND Hizuke>=?3 AND Hizuke<?5)",
+            {1, 201104, 20110400, -1, 20110415});
+  PrintPlan(b.db, "Ledger period, debit side",
+            "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, "
+            "Tekiyou FROM SiwakeTable WHERE Kariid=?1 AND Hizuke>=?2 AND Hizuke<=?3 "
+            "ORDER BY Hizuke, id_No",
+            {1, 20110401, 20110430});
+  PrintPlan(b.db, "Ledger period, credit side",
+            "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, "
+            "Tekiyou FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke>=?2 AND Hizuke<=?3 "
+            "AND Kariid IS NOT ?1 ORDER BY Hizuke, id_No",
+            {1, 20110401, 20110430});
+  PrintPlan(b.db, "Sums per item, whole months",
+            "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM TukiSyukeiTable"
+            " WHERE Nengetu>=?1 AND Nengetu<?2 GROUP BY Kamokuid",
+            {201101, 201201});
+  PrintPlan(b.db, "Sums per item, days",
+            "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM HiSyukeiTable"
+            " WHERE Hizuke>=?1 AND Hizuke<=?2 GROUP BY Kamokuid",
+            {20110415, 20110430});
+  PrintPlan(b.db, "Walking",
+            "SELECT * FROM SiwakeTable WHERE (hizuke<?1 and Kariid=?2) or (hizuke<?1 and Kasiid=?2) "
+            "ORDER BY hizuke",
+            {20110401, 1});
+  std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace sf
+
+int main(int argc, char** argv) {
+  // The generated books live in their own data root, never the user's.
+  std::filesystem::create_directories(sf::DataRoot());
+  setenv("SAIFUNA2_HOME", sf::DataRoot().c_str(), 1);
+  bool plans = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--plans") {
+      plans = true;
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  try {
+    if (plans) sf::PrintPlans();
+    sf::RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
