@@ -60,13 +60,13 @@ QString CleanCaption(const QString& caption) {
   return out;
 }
 
-std::string MenuItemSpeech(const QAction* item) {
+std::string MenuItemSpeech(const QAction* item, bool inMenuBar) {
   if (!item || item->isSeparator()) return {};
   std::string text;
   if (item->isCheckable() && item->isChecked()) text += kCheckedWord;
   text += CleanCaption(item->text()).toStdString();
   if (!item->isEnabled()) text += kMenuUnavailableWord;
-  if (item->menu()) text += kMenuSubmenuWord;
+  if (item->menu() && !inMenuBar) text += kMenuSubmenuWord;
   return text;
 }
 

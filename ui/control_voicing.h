@@ -10,7 +10,8 @@
 //   menu item          its caption without "&"
 //   checked item       "ﾁｪｯｸ " + caption (the grid's check word)
 //   unavailable item   caption + " 使用不可"
-//   item with submenu  caption + " サブメニュー"
+//   item with submenu  caption + " サブメニュー" (not for the menu bar's own
+//                      items, which are all menus)
 //   message box        caption + " " + text + " " + button captions joined by " "
 //                      + " " + focused button caption + "の　確認"
 //   focus moves to a box's button   caption + "の　確認"
@@ -38,6 +39,6 @@ void OverrideControlVoicing(std::optional<bool> on);
 // "&&" -> "&".
 QString CleanCaption(const QString& caption);
 // What is spoken when the menu item becomes highlighted.
-std::string MenuItemSpeech(const QAction* item);
+std::string MenuItemSpeech(const QAction* item, bool inMenuBar = false);
 
 }  // namespace sf

@@ -115,6 +115,7 @@ class MessageBoxDialog : public QDialog {
     }
     if (defaultButton < 0 || defaultButton >= static_cast<int>(buttons_.size())) defaultButton = 0;
     first_ = defaultButton;
+    focused_ = defaultButton;
     buttons_[static_cast<size_t>(first_)]->setDefault(true);
     pending_ = new PendingAnnouncement(this);
   }
@@ -154,48 +155,56 @@ class MessageBoxDialog : public QDialog {
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn && announced_ && ControlVoicing()) {
-      const auto reason = static_cast<QFocusEvent*>(e)->reason();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        for (size_t i = 0; i < buttons_.size(); ++i)
-          if (buttons_[i] == o) pending_->Announce(SpokenCaption(specs_[i].caption) + std::string(kButtonEntryWord));
+    if (e->type() == QEvent::FocusIn && announced_) {
+      for (size_t i = 0; i < buttons_.size(); ++i) {
+        // The button named in the opening text is not announced again.
+        if (buttons_[i] != o || static_cast<int>(i) == focused_) continue;
+        focused_ = static_cast<int>(i);
+        if (ControlVoicing()) pending_->Announce(SpokenCaption(specs_[i].caption) + std::string(kButtonEntryWord));
       }
     }
+    // The box's keys are taken before a button acts on them.
+    if (e->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(e))) return true;
     return QDialog::eventFilter(o, e);
   }
 
   void keyPressEvent(QKeyEvent* e) override {
+    if (!HandleKey(e)) QDialog::keyPressEvent(e);
+  }
+
+  bool HandleKey(QKeyEvent* e) {
     const int key = e->key();
     const int n = static_cast<int>(buttons_.size());
-    int at = 0;
-    for (int i = 0; i < n; ++i)
-      if (buttons_[static_cast<size_t>(i)]->hasFocus()) at = i;
-    if (key == Qt::Key_Left || key == Qt::Key_Up) {
-      buttons_[static_cast<size_t>((at + n - 1) % n)]->setFocus(Qt::TabFocusReason);
-      return;
+    const int at = focused_;
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Backtab;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_Tab;
+    if (back || forward) {
+      const int to = (at + (back ? n - 1 : 1)) % n;
+      buttons_[static_cast<size_t>(to)]->setFocus(Qt::TabFocusReason);
+      if (focused_ != to) {  // the focus event may come later, or not at all in an inactive box
+        focused_ = to;
+        if (ControlVoicing()) pending_->Announce(SpokenCaption(specs_[static_cast<size_t>(to)].caption) + std::string(kButtonEntryWord));
+      }
+      return true;
     }
-    if (key == Qt::Key_Right || key == Qt::Key_Down) {
-      buttons_[static_cast<size_t>((at + 1) % n)]->setFocus(Qt::TabFocusReason);
-      return;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      buttons_[static_cast<size_t>(at)]->click();
-      return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      done(static_cast<int>(specs_[static_cast<size_t>(at)].answer));
+      return true;
     }
     if (key == Qt::Key_Escape) {
       const MsgAnswer a = CancelAnswer();
       if (a != MsgAnswer::None) done(static_cast<int>(a));
-      return;
+      return true;
     }
     if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
       for (size_t i = 0; i < specs_.size(); ++i) {
         if (!specs_[i].letter.isNull() && key == specs_[i].letter.unicode()) {
           done(static_cast<int>(specs_[i].answer));
-          return;
+          return true;
         }
       }
     }
-    QDialog::keyPressEvent(e);
+    return false;
   }
 
   void reject() override {
@@ -210,6 +219,7 @@ class MessageBoxDialog : public QDialog {
   std::vector<ButtonSpec> specs_;
   std::vector<QPushButton*> buttons_;
   int first_ = 0;
+  int focused_ = 0;
   bool announced_ = false;
   PendingAnnouncement* pending_ = nullptr;
 };

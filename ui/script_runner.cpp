@@ -254,6 +254,15 @@ QWidget* ScriptRunner::KeyTarget() const {
 void ScriptRunner::SendKey(const NamedKey& key) {
   QWidget* target = KeyTarget();
   if (!target) return;
+  // Keys reach the active window (its shortcuts work only there); a window
+  // left inactive when a modal box closed is activated, as a click would.
+  if (!QApplication::activePopupWidget() && target->window() != QApplication::activeWindow()) {
+    target->window()->activateWindow();
+    for (int i = 0; i < 20 && target->window() != QApplication::activeWindow(); ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    target = KeyTarget();
+    if (!target) return;
+  }
   // The release is posted first: if the press opens a modal window, the
   // release reaches that window's focused control, as a real key-up would.
   QCoreApplication::postEvent(this, new ReleaseEvent(key));

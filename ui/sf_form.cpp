@@ -124,7 +124,7 @@ void SfForm::MenuClick(const QString&, int, QAction*) {}
 
 void SfForm::VoiceMenuItem(QAction* item) {
   if (!item || !ControlVoicing()) return;
-  const std::string text = MenuItemSpeech(item);
+  const std::string text = MenuItemSpeech(item, menuBar_ && menuBar_->actions().contains(item));
   if (!text.empty()) Announce(text);
 }
 

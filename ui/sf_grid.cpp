@@ -377,7 +377,8 @@ bool SfGrid::RestoreColumnWidths() {
   if (storeName_.empty()) return false;
   const std::vector<int> widths = LoadGridColumnWidths(storeName_, storeKeys_, zoom_);
   if (widths.empty()) return false;
-  const int room = viewport()->width() > 0 ? width() - 20 : 0;
+  // A grid not laid out yet has no width to compare with.
+  const int room = isVisible() ? width() - 20 : 0;
   for (size_t i = 0; i < widths.size() && static_cast<int>(i) < VisibleColCount(); ++i) {
     int w = widths[i];
     if (room > 0 && w > room) w -= 20;

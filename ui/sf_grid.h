@@ -89,7 +89,8 @@ class SfGrid : public QTableView {
   // The grid's name there and its column keys (comma list).
   void SetWidthStore(std::string gridName, std::string keys);
   // Reads the widths of the keys at the current zoom level and sets them, a width
-  // wider than the grid less 20 pixels made 20 smaller. False when none is stored.
+  // wider than the (shown) grid less 20 pixels made 20 smaller. False when none
+  // is stored.
   bool RestoreColumnWidths();
   // Writes the current widths of the keys' columns (a hidden one as 0).
   void SaveColumnWidths();

@@ -1,0 +1,814 @@
+// The window layer under the offscreen platform, heard through the speech
+// service's log backend writing into a temporary transcript.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/folders.h"
+#include "foundation/ini.h"
+#include "speech/speech_service.h"
+#include "speech/transcript.h"
+#include "storage/settings.h"
+#include "ui/announcer.h"
+#include "ui/control_voicing.h"
+#include "ui/dialog_records.h"
+#include "ui/display.h"
+#include "ui/file_chooser.h"
+#include "ui/grid_accessible.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+#include "ui/modal_prompt.h"
+#include "ui/script_runner.h"
+#include "ui/ui_init.h"
+#include "ui/window_place.h"
+#include "ui/tests/test_window.h"
+
+namespace fs = std::filesystem;
+using sf::test::TestWindow;
+
+namespace {
+
+QTemporaryDir* gHome = nullptr;
+
+fs::path TranscriptPath() { return fs::path(gHome->path().toStdString()) / "transcript.txt"; }
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Everything written since the last call; the transcript starts afresh.
+std::vector<std::string> TakeTranscript() {
+  sf::transcript::Close();
+  auto lines = ReadLines(TranscriptPath());
+  sf::transcript::Open(TranscriptPath());
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+void ShowAndFocus(QWidget* w) {
+  w->show();
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+class UiTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    sf::OverrideControlVoicing(true);
+    sf::InitUi();
+    sf::InitSpeech();
+    QCOMPARE(sf::CurrentSpeechBackend(), sf::SpeechBackendKind::Log);
+    sf::transcript::Open(TranscriptPath());
+  }
+
+  void init() {
+    sf::ScriptRunner::Settle();
+    sf::ClearMessageAnswers();
+    sf::ClearChooserAnswers();
+    sf::ResetDialogRecords();
+    fs::remove(sf::ProgramFolder() / "form.ini");
+    fs::remove(sf::ProgramFolder() / "GridSize.dat");
+    TakeTranscript();
+  }
+
+  // --- the pending announcement --------------------------------------------------
+
+  void announcementKeepsOnlyTheLastOfQuickOnes() {
+    sf::PendingAnnouncement pending;
+    pending.Announce("一行目");
+    QTest::qWait(10);
+    pending.Announce("二行目");
+    QVERIFY(pending.IsPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!pending.IsPending(), 1000);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"reset\t", "speak\t二行目"}));
+
+    // After the tick a new announcement is a new one.
+    pending.Announce("三行目");
+    QTRY_VERIFY_WITH_TIMEOUT(!pending.IsPending(), 1000);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"reset\t", "speak\t三行目"}));
+  }
+
+  void flushSpeaksAtOnceOldestFirst() {
+    sf::PendingAnnouncement a, b;
+    b.Announce("先");
+    a.Announce("後");
+    b.Announce("先の差し替え");  // replacing the text keeps its place in line
+    sf::PendingAnnouncement::FlushAll();
+    QVERIFY(!sf::PendingAnnouncement::AnyPending());
+    QCOMPARE(TakeTranscript(),
+             (std::vector<std::string>{"reset\t", "speak\t先の差し替え", "reset\t", "speak\t後"}));
+    a.Announce("取り消し");
+    a.Cancel();
+    QTest::qWait(80);
+    QVERIFY(TakeTranscript().empty());
+  }
+
+  // --- key hook and menus --------------------------------------------------------------
+
+  void keyHookSeesKeysFirstAndCanTakeThem() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.grid->setFocus();
+    w.grid->SetCurrentCell(1, 1);
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QCOMPARE(w.rowAtKeyDown, 1);  // the hook ran before the grid moved
+    QCOMPARE(w.grid->Row(), 2);
+    w.swallowDown = true;
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QCOMPARE(w.grid->Row(), 2);  // handled: the grid never saw it
+    QCOMPARE(std::count(w.keysSeen.begin(), w.keysSeen.end(), int(Qt::Key_Down)), 2);
+
+    // A key the edit ignores travels on to the window: still one key for the hook.
+    w.tekiyou->setFocus();
+    w.keysSeen.clear();
+    QTest::keyClick(w.tekiyou, Qt::Key_F7);
+    QCOMPARE(std::count(w.keysSeen.begin(), w.keysSeen.end(), int(Qt::Key_F7)), 1);
+    QTest::keyClick(w.tekiyou, Qt::Key_Enter);  // keypad Enter arrives as Return
+    QCOMPARE(w.keysSeen.back(), int(Qt::Key_Return));
+  }
+
+  void gridMovesAreAnnouncedWithTheSharedReadings() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.grid->setFocus();
+    w.grid->SetCurrentCell(1, 3);
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QCOMPARE(w.Pending().Text(), w.Description().columns.empty() ? std::string() :
+             sf::GridUpDown(w.Description(), 3, 1, true).text);
+    QCOMPARE(w.grid->Row(), 4);
+    QCOMPARE(w.grid->Col(), 0);  // the merged total row: its top-left cell
+  }
+
+  void menuCommandsRunByTagOnce() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.menuClicks.size(), size_t(1));
+    QCOMPARE(w.menuClicks[0], (std::pair<QString, int>(QStringLiteral("FileMenu"), 1)));
+    w.Command(QStringLiteral("color1"))->trigger();
+    QCOMPARE(w.menuClicks.back(), (std::pair<QString, int>(QStringLiteral("ColorMenu"), 1)));
+    QVERIFY(w.Command(QStringLiteral("color1"))->isChecked());
+    QVERIFY(!w.Command(QStringLiteral("color2"))->isChecked());
+    sf::SfForm::SetHandler(w.Command(QStringLiteral("Unused")), QStringLiteral("Other"));
+    w.Command(QStringLiteral("Unused"))->setEnabled(true);
+    w.Command(QStringLiteral("Unused"))->trigger();
+    QCOMPARE(w.menuClicks.back(), (std::pair<QString, int>(QStringLiteral("Other"), 9)));
+  }
+
+  void menuItemsAreVoicedWithTheirState_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("plain, access key kept as a letter") << "SaveItem" << "保存(S)";
+    QTest::newRow("checked") << "color2" << "ﾁｪｯｸ 白黒反転";
+    QTest::newRow("not checked") << "color1" << "白黒";
+    QTest::newRow("unavailable") << "Unused" << "未使用 使用不可";
+    QTest::newRow("submenu") << "FileMenu" << "ファイル(F) サブメニュー";
+    QTest::newRow("checked and unavailable") << "Both" << "ﾁｪｯｸ 両方 使用不可";
+  }
+
+  void menuItemsAreVoicedWithTheirState() {
+    QFETCH(QString, item);
+    QFETCH(QString, spoken);
+    TestWindow w;
+    QAction* both = w.AddCommand(w.Menu(QStringLiteral("ColorMenu")), QStringLiteral("Both"), QStringLiteral("両方"), 8);
+    both->setCheckable(true);
+    both->setChecked(true);
+    both->setEnabled(false);
+    QAction* action = w.Command(item);
+    QVERIFY(action);
+    QCOMPARE(QString::fromStdString(sf::MenuItemSpeech(action)), spoken);
+    if (!w.MenuBar()->actions().contains(action)) {
+      action->hover();
+      QCOMPARE(QString::fromStdString(w.Pending().Text()), spoken);
+    }
+    sf::OverrideControlVoicing(false);
+    w.Pending().Cancel();
+    action->hover();
+    QVERIFY(!w.Pending().IsPending());  // Orca reads menus itself
+    sf::OverrideControlVoicing(true);
+  }
+
+  void controlVoicingFollowsTheSetting() {
+    sf::OverrideControlVoicing(std::nullopt);
+    const fs::path haset = sf::ProgramFolder() / "Haset.ini";
+    sf::ReloadControlVoicing();
+    QVERIFY(sf::ControlVoicing());  // default する
+    sf::WriteIniString(haset, "音声設定", "標準部品読み上げ", "しない");
+    sf::ReloadControlVoicing();
+    QVERIFY(!sf::ControlVoicing());
+    fs::remove(haset);
+    sf::ReloadControlVoicing();
+    sf::OverrideControlVoicing(true);
+  }
+
+  void focusEntryIsAnnounced() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.grid->setFocus();
+    w.tekiyou->setText(QStringLiteral("昼食"));
+    w.password->setText(QStringLiteral("himitsu"));
+    QTest::keyClick(w.grid, Qt::Key_Tab);
+    QVERIFY(w.tekiyou->hasFocus());
+    QCOMPARE(w.Pending().Text(), std::string("摘要の　文字入力 昼食"));
+    QTest::keyClick(w.tekiyou, Qt::Key_Tab);
+    QCOMPARE(w.Pending().Text(), std::string("パスワードの　文字入力"));
+    QTest::keyClick(w.password, Qt::Key_Tab);
+    QTest::keyClick(w.memo, Qt::Key_Tab);
+    QVERIFY(w.button->hasFocus());
+    QCOMPARE(w.Pending().Text(), std::string("登録(S)の　確認"));
+    QCOMPARE(w.button->accessibleName(), QStringLiteral("登録(S)"));
+    QCOMPARE(w.tekiyou->accessibleName(), QStringLiteral("摘要"));
+  }
+
+  // --- message boxes --------------------------------------------------------------------
+
+  void queuedAnswerIsReturnedAndWritten() {
+    sf::QueueMessageAnswer(sf::MsgAnswer::No);
+    QCOMPARE(sf::ShowMessage(nullptr, "確認", "一行目\r\n二行目", sf::MsgButtons::YesNo), sf::MsgAnswer::No);
+    QCOMPARE(sf::QueuedMessageAnswers(), size_t(0));
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"msg\t確認\t一行目\\n二行目\tno"}));
+  }
+
+  void openBoxIsVoicedAndAnsweredAsAPrompt() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    std::string caption, reason;
+    bool refused = false;
+    QTimer::singleShot(0, [&] {
+      sf::ModalPrompt* p = sf::OpenPrompt();
+      QVERIFY(p);
+      caption = p->caption;
+      refused = !p->answer("cancel", &reason);  // a Yes/No box has no cancel
+      sf::PendingAnnouncement::FlushAll();
+      QVERIFY(p->answer("yes", &reason));
+    });
+    QCOMPARE(sf::ShowMessage(&w, "確認", "登録しますか", sf::MsgButtons::YesNo), sf::MsgAnswer::Yes);
+    QCOMPARE(caption, std::string("確認"));
+    QVERIFY(refused);
+    QVERIFY(sf::OpenPrompt() == nullptr);
+    const auto lines = TakeTranscript();
+    QVERIFY2(Contains(lines, "speak\t確認 登録しますか はい いいえ はいの　確認"), Joined(lines).c_str());
+    QCOMPARE(lines.back(), std::string("msg\t確認\t登録しますか\tyes"));
+  }
+
+  void boxKeys_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("focusSpeech");
+    QTest::newRow("Right then Enter picks No") << int(sf::MsgButtons::YesNo) << QList<int>{Qt::Key_Right, Qt::Key_Return}
+                                               << int(sf::MsgAnswer::No) << "いいえの　確認";
+    QTest::newRow("Esc in Yes/No does nothing; N answers") << int(sf::MsgButtons::YesNo)
+                                                           << QList<int>{Qt::Key_Escape, Qt::Key_N}
+                                                           << int(sf::MsgAnswer::No) << "";
+    QTest::newRow("Esc in an OK box is OK") << int(sf::MsgButtons::Ok) << QList<int>{Qt::Key_Escape}
+                                            << int(sf::MsgAnswer::Ok) << "";
+    QTest::newRow("Esc is Cancel when there is one") << int(sf::MsgButtons::YesNoCancel)
+                                                     << QList<int>{Qt::Key_Escape} << int(sf::MsgAnswer::Cancel) << "";
+    QTest::newRow("Left wraps to the last button") << int(sf::MsgButtons::OkCancel) << QList<int>{Qt::Key_Left, Qt::Key_Space}
+                                                   << int(sf::MsgAnswer::Cancel) << "キャンセルの　確認";
+  }
+
+  void boxKeys() {
+    QFETCH(int, buttons);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, answer);
+    QFETCH(QString, focusSpeech);
+    TestWindow w;
+    ShowAndFocus(&w);
+    QTimer::singleShot(0, [&] {
+      sf::PendingAnnouncement::FlushAll();
+      for (int key : keys) {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        sf::PendingAnnouncement::FlushAll();
+      }
+    });
+    QCOMPARE(int(sf::ShowMessage(&w, "確認", "本文", static_cast<sf::MsgButtons>(buttons))), answer);
+    const auto lines = TakeTranscript();
+    if (!focusSpeech.isEmpty())
+      QVERIFY2(Contains(lines, "speak\t" + focusSpeech.toStdString()), Joined(lines).c_str());
+  }
+
+  // --- edits ------------------------------------------------------------------------------
+
+  void byteLimitCutsInsertionsOnCharacterBoundaries_data() {
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("kanji: two bytes each") << 8 << "" << 0 << "あいうえお" << "あいうえ";
+    QTest::newRow("ascii: one byte each") << 5 << "ab" << 2 << "cdefg" << "abcde";
+    QTest::newRow("half-width katakana: one byte") << 4 << "" << 0 << "ｱｲｳｴｵ" << "ｱｲｳｴ";
+    QTest::newRow("no half of a double-byte character") << 5 << "abcd" << 4 << "あ" << "abcd";
+    QTest::newRow("inserted in the middle") << 6 << "aabb" << 2 << "ああ" << "aaあbb";
+    QTest::newRow("within the limit nothing changes") << 8 << "" << 0 << "ab①♪" << "ab①♪";
+    QTest::newRow("no limit") << 0 << "" << 0 << "あいうえおかきくけこ" << "あいうえおかきくけこ";
+  }
+
+  void byteLimitCutsInsertionsOnCharacterBoundaries() {
+    QFETCH(int, maxBytes);
+    QFETCH(QString, initial);
+    QFETCH(int, caret);
+    QFETCH(QString, committed);
+    QFETCH(QString, expected);
+    sf::SfEdit edit;
+    edit.SetMaxBytes(maxBytes);
+    edit.setText(initial);
+    edit.setCursorPosition(caret);
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(&edit, &commit);
+    QCOMPARE(edit.text(), expected);
+    QCOMPARE(edit.cursorPosition(), caret + int(expected.size() - initial.size()));
+  }
+
+  void typedKeysAreHeldToTheLimitToo() {
+    sf::SfEdit edit;
+    edit.SetMaxBytes(3);
+    QTest::keyClicks(&edit, QStringLiteral("abcdef"));
+    QCOMPARE(edit.text(), QStringLiteral("abc"));
+    edit.setText(QStringLiteral("プログラムが入れた長い文字列"));  // the program's own text is not cut
+    QCOMPARE(edit.text(), QStringLiteral("プログラムが入れた長い文字列"));
+  }
+
+  void memoCountsLineBreaksAsTwoBytes() {
+    sf::SfMemo memo;
+    memo.SetMaxBytes(10);
+    QInputMethodEvent first;
+    first.setCommitString(QStringLiteral("abcd\nefgh"));  // 4 + 2 + 4
+    QApplication::sendEvent(&memo, &first);
+    QCOMPARE(memo.toPlainText(), QStringLiteral("abcd\nefgh"));
+    QTest::keyClicks(&memo, QStringLiteral("xy"));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("abcd\nefgh"));
+  }
+
+  void charactersOutsideCp932AreRefusedWithTheirName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("accented latin") << "aé" << "「é」(U+00E9)";
+    QTest::newRow("outside the basic plane") << "😀" << "「😀」(U+1F600)";
+  }
+
+  void charactersOutsideCp932AreRefusedWithTheirName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.tekiyou->setText(QStringLiteral("昼"));
+    w.tekiyou->setCursorPosition(1);
+    QSignalSpy refused(w.tekiyou, &sf::SfEdit::InputRefused);
+    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+    QInputMethodEvent commit;
+    commit.setCommitString(typed);
+    QApplication::sendEvent(w.tekiyou, &commit);
+    QCOMPARE(w.tekiyou->text(), QStringLiteral("昼"));  // nothing of it kept, nothing replaced
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(refused[0][0].toString().contains(named));
+    QTRY_COMPARE(sf::QueuedMessageAnswers(), size_t(0));  // the box came and was answered
+    const auto lines = TakeTranscript();
+    QVERIFY2(Contains(lines, "msg\t確認\t" + named.toStdString() + " はShift-JISで表せない文字のため入力できません\tok"),
+             Joined(lines).c_str());
+  }
+
+  void passwordNeverReachesSpeechOrAccessibility() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.password->setFocus();
+    QTest::keyClicks(w.password, QStringLiteral("secret"));
+    QCOMPARE(w.password->text(), QStringLiteral("secret"));
+    QCOMPARE(w.password->CaretState().text, std::string("******"));
+    QCOMPARE(w.password->EntryText(), std::string("パスワードの　文字入力"));
+    QTest::keyClick(w.password, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(w.password->CaretState().selectedText, std::string("*"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w.password);
+    QVERIFY(!a->text(QAccessible::Value).contains(QLatin1String("secret")));
+    for (const std::string& line : TakeTranscript()) {
+      if (line.rfind("caption", 0) == 0 || line.rfind("open", 0) == 0) continue;
+      const std::string payload = line.substr(line.find('\t') + 1);
+      QVERIFY2(payload.find_first_of("secrt") == std::string::npos, line.c_str());
+    }
+  }
+
+  void caretSpeechRunsOnKeyUp() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.tekiyou->setText(QStringLiteral("あい"));
+    w.tekiyou->setFocus();
+    w.tekiyou->setCursorPosition(0);
+    TakeTranscript();
+    QTest::keyClick(w.tekiyou, Qt::Key_Left);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"stop\t", "reader\t行頭 ", "char\tあ"}));
+    // The selection before the key is kept for the caret rules.
+    w.tekiyou->setSelection(0, 1);
+    QTest::keyPress(w.tekiyou, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(w.tekiyou->PreviousSelection(), std::string("あ"));
+    QTest::keyRelease(w.tekiyou, Qt::Key_Right, Qt::ShiftModifier);
+  }
+
+  void compositionSetsTheComposingFlag() {
+    sf::SfEdit edit;
+    QVERIFY(sf::ReaderAvailable() && sf::ReaderActive());
+    QInputMethodEvent preedit(QStringLiteral("きょう"), {});
+    QApplication::sendEvent(&edit, &preedit);
+    QVERIFY(sf::Composing());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("今日"));
+    QApplication::sendEvent(&edit, &commit);
+    QVERIFY(!sf::Composing());
+    QCOMPARE(edit.text(), QStringLiteral("今日"));
+  }
+
+  // --- window place and display ---------------------------------------------------------------
+
+  void windowPlaceRoundTripsThroughFormIni() {
+    {
+      TestWindow w;
+      ShowAndFocus(&w);
+      w.setGeometry(100, 120, 500, 380);
+      w.close();
+    }
+    const std::string ini = ReadFile(sf::ProgramFolder() / "form.ini");
+    QVERIFY2(ini.find("[TestF]") != std::string::npos, ini.c_str());
+    TestWindow again;
+    ShowAndFocus(&again);
+    QCOMPARE(again.geometry(), QRect(100, 120, 500, 380));
+  }
+
+  void placesAreKeptOnScreen_data() {
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QRect>("kept");
+    const QRect screen(0, 0, 800, 600);
+    QTest::newRow("inside stays") << QRect(10, 10, 300, 200) << QRect(10, 10, 300, 200);
+    QTest::newRow("hanging over the right edge moves in") << QRect(700, 10, 300, 200) << QRect(500, 10, 300, 200);
+    QTest::newRow("off every screen comes back centred") << QRect(3000, 3000, 300, 200) << QRect(250, 200, 300, 200);
+    QTest::newRow("larger than the screen shrinks") << QRect(-50, -50, 1000, 900) << QRect(0, 0, 800, 600);
+  }
+
+  void placesAreKeptOnScreen() {
+    QFETCH(QRect, place);
+    QFETCH(QRect, kept);
+    QCOMPARE(sf::KeepInside(place, QRect(0, 0, 800, 600)), kept);
+  }
+
+  void zoomAndColoursReachTheGrid() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.ApplyZoom(3);
+    QCOMPARE(w.grid->font().pointSize(), 18);
+    QCOMPARE(w.grid->RowHeightOf(2), sf::ZoomRowHeight(3, w.grid->logicalDpiY()));
+    QCOMPARE(w.grid->RowHeightOf(0), sf::ZoomRowHeight(3, w.grid->logicalDpiY()));
+    w.grid->SetRowHeight(2, 50);  // one row of its own height
+    QCOMPARE(w.grid->RowHeightOf(2), 50);
+    w.ApplyColourScheme(4);  // 黒黄反転: yellow on black
+    QCOMPARE(w.grid->palette().color(QPalette::Text), QColor(255, 255, 0));
+    QCOMPARE(w.grid->palette().color(QPalette::Base), QColor(0, 0, 0));
+    QCOMPARE(w.grid->palette().color(QPalette::HighlightedText), QColor(0, 0, 0));
+  }
+
+  // --- the grid ---------------------------------------------------------------------------------
+
+  void gridAlwaysKeepsACurrentCell() {
+    sf::SfGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(0);
+    QCOMPARE(grid.RowCount(), 2);  // a data row is always there
+    QVERIFY(grid.currentIndex().isValid());
+    grid.SetRowCount(6);
+    grid.SetCurrentCell(2, 5);
+    grid.SetRowCount(3);
+    QVERIFY(grid.currentIndex().isValid());
+    QVERIFY(grid.Row() <= 2);
+    grid.ClearAll();
+    QVERIFY(grid.currentIndex().isValid());
+    grid.SetColCount(1);
+    QCOMPARE(grid.Col(), 0);
+    grid.SetCurrentCell(-4, 99);  // clamped
+    QCOMPARE(grid.Row(), 2);
+    QCOMPARE(grid.Col(), 0);
+  }
+
+  void gridHiddenColumnsAndMergedCells() {
+    TestWindow w;
+    QCOMPARE(w.grid->ColCount(), 4);
+    QCOMPARE(w.grid->VisibleColCount(), 3);
+    QCOMPARE(w.grid->model()->columnCount(), 3);
+    QCOMPARE(w.grid->Cell(3, 1), QStringLiteral("2001"));
+    QCOMPARE(w.grid->Cell(3, 0), QStringLiteral("id"));
+    QCOMPARE(w.grid->ColWidth(3), 0);
+    w.grid->SetCurrentCell(3, 1);
+    QCOMPARE(w.grid->Col(), 2);  // the cursor never reaches a hidden column
+    QCOMPARE(w.grid->BaseCell(1, 4), (std::pair<int, int>(0, 4)));
+    QCOMPARE(w.grid->columnSpan(3, 0), 2);
+    QCOMPARE(w.grid->CellAlignment(2, 1), Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(w.grid->CellAlignment(1, 0), Qt::Alignment(Qt::AlignHCenter));
+    w.grid->SplitAllCells();
+    QCOMPARE(w.grid->BaseCell(1, 4), (std::pair<int, int>(1, 4)));
+    QCOMPARE(w.grid->Cell(9, 9), QString());
+  }
+
+  void columnWidthsAreStoredPerZoomLevel() {
+    {
+      TestWindow w;
+      ShowAndFocus(&w);
+      w.grid->ApplyZoom(2);
+      QSignalSpy ended(w.grid, &sf::SfGrid::EndColumnSize);
+      w.grid->SetColWidth(0, 40);  // the program's own width is no resize
+      w.grid->horizontalHeader()->resizeSection(1, 150);  // as the user would
+      QTRY_COMPARE(ended.count(), 1);
+      QCOMPARE(ended[0][0].toInt(), 1);
+    }
+    const std::string stored = ReadFile(sf::ProgramFolder() / "GridSize.dat");
+    QVERIFY2(stored.find("testgrid") != std::string::npos, stored.c_str());
+    QVERIFY2(stored.find("hinmoku=150,150,150,150,150,150,150,150") != std::string::npos, stored.c_str());
+    {
+      TestWindow w;
+      ShowAndFocus(&w);
+      w.grid->ApplyZoom(2);
+      QVERIFY(w.grid->RestoreColumnWidths());
+      QCOMPARE(w.grid->ColWidth(1), 150);
+      QCOMPARE(w.grid->ColWidth(0), 40);
+      w.grid->ApplyZoom(3);
+      w.grid->horizontalHeader()->resizeSection(1, 90);
+      QTRY_VERIFY(ReadFile(sf::ProgramFolder() / "GridSize.dat").find("hinmoku=150,150,90,") != std::string::npos);
+    }
+    TestWindow w;
+    w.grid->ApplyZoom(2);
+    QVERIFY(w.grid->RestoreColumnWidths());
+    QCOMPARE(w.grid->ColWidth(1), 150);  // level 2 kept its own width
+  }
+
+  // --- accessibility of the grid --------------------------------------------------------------------
+
+  void gridAnswersEveryAccessibilityQuery() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.grid);
+    QVERIFY(table && table->tableInterface());
+    QAccessibleTableInterface* t = table->tableInterface();
+    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(t->columnCount(), 3);  // the hidden id column is not shown
+    QCOMPARE(table->childCount(), 5 * 4);
+    const struct {
+      int row, col;
+      const char* text;
+    } cases[] = {{-1, -1, "1"}, {0, 1, "食費"}, {1, 2, ""}, {2, 2, "250,000"}, {3, 1, "合計"}, {99, 99, "251,200"}};
+    for (const auto& c : cases) {
+      QAccessibleInterface* cell = t->cellAt(c.row, c.col);
+      QVERIFY(cell);
+      QVERIFY(cell->tableCellInterface());
+      QCOMPARE(cell->text(QAccessible::Name), QString::fromUtf8(c.text));
+    }
+    QAccessibleInterface* cell = t->cellAt(1, 2);
+    QCOMPARE(table->indexOfChild(cell), (1 + 1) * (3 + 1) + 2 + 1);
+    QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+    QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("金額"));
+    QCOMPARE(t->cellAt(3, 0)->tableCellInterface()->columnExtent(), 2);
+    QVERIFY(table->child(-1) == nullptr);
+    QVERIFY(table->child(1000) == nullptr);
+    w.grid->SetCurrentCell(2, 3);
+    QCOMPARE(table->focusChild()->text(QAccessible::Name), QStringLiteral("250,000"));
+
+    // An interface that outlives its grid answers as invalid, without touching it.
+    sf::DetachGridAccessibility(w.grid);
+    QVERIFY(!cell->isValid());
+    QCOMPARE(cell->text(QAccessible::Name), QString());
+    QVERIFY(t->cellAt(0, 0));
+  }
+
+  void gridDestroyedUnderAnOpenQueryIsSafe() {
+    auto* w = new TestWindow;
+    ShowAndFocus(w);
+    QAccessibleInterface* t = QAccessible::queryAccessibleInterface(w->grid);
+    const QAccessible::Id cellId = QAccessible::uniqueId(t->tableInterface()->cellAt(0, 0));
+    const QAccessible::Id tableId = QAccessible::uniqueId(t);
+    delete w;  // the dialog and its grid go away
+    QVERIFY(QAccessible::accessibleInterface(cellId) == nullptr);
+    QVERIFY(QAccessible::accessibleInterface(tableId) == nullptr);
+  }
+
+  // --- choosers ---------------------------------------------------------------------------------------
+
+  void queuedChooserAnswers() {
+    sf::QueueChooserAnswer(fs::path("/tmp/a.csv"));
+    sf::QueueChooserAnswer(std::nullopt);
+    QCOMPARE(sf::ChooseFile(nullptr, "書き出し", {}, sf::FileChooserMode::Save, {"csv"}).value(), fs::path("/tmp/a.csv"));
+    QVERIFY(!sf::ChooseFolder(nullptr, "フォルダ", {}).has_value());
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"file\t書き出し\t/tmp/a.csv", "file\tフォルダ\tcancel"}));
+  }
+
+  void chooserTakesOnlyWhatFits() {
+    const fs::path home = sf::ProgramFolder();
+    std::ofstream(home / "data.csv") << "x";
+    fs::create_directories(home / "sub");
+    std::string reason;
+    std::optional<fs::path> chosen;
+    QTimer::singleShot(0, [&] {
+      sf::ModalPrompt* p = sf::OpenPrompt();
+      QVERIFY(p && p->kind == sf::ModalPrompt::Kind::File);
+      QVERIFY(!p->answer("missing.csv", &reason));
+      QVERIFY(!p->answer("sub", &reason));  // a folder is no file
+      QVERIFY(p->answer("data.csv", &reason));
+    });
+    chosen = sf::ChooseFile(nullptr, "読み込み", home, sf::FileChooserMode::Open, {"csv"});
+    QCOMPARE(chosen.value(), home / "data.csv");
+    QTimer::singleShot(0, [&] { QVERIFY(sf::OpenPrompt()->answer("sub", &reason)); });
+    QCOMPARE(sf::ChooseFolder(nullptr, "フォルダ", home).value(), home / "sub");
+    QTimer::singleShot(0, [&] { QVERIFY(sf::OpenPrompt()->answer("sub/new", &reason)); });
+    QCOMPARE(sf::ChooseFile(nullptr, "書き出し", home, sf::FileChooserMode::Save, {"csv"}).value(),
+             home / "sub" / "new.csv");  // the first extension is added
+  }
+
+  // --- scripted runs -------------------------------------------------------------------------------------
+
+  void keyNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("windowsCode");
+    QTest::newRow("F2") << "F2" << int(Qt::Key_F2) << 0 << 113;
+    QTest::newRow("Ctrl+PageDown") << "Ctrl+PageDown" << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 34;
+    QTest::newRow("Ctrl+Shift+Home") << "ctrl+shift+home" << int(Qt::Key_Home)
+                                     << int(Qt::ControlModifier | Qt::ShiftModifier) << 36;
+    QTest::newRow("Alt+PageUp") << "Alt+PageUp" << int(Qt::Key_PageUp) << int(Qt::AltModifier) << 33;
+    QTest::newRow("letter") << "a" << int(Qt::Key_A) << 0 << 65;
+    QTest::newRow("digit") << "7" << int(Qt::Key_7) << 0 << 55;
+    QTest::newRow("Shift alone") << "Shift" << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << 16;
+    QTest::newRow("Esc") << "Esc" << int(Qt::Key_Escape) << 0 << 27;
+  }
+
+  void keyNames() {
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, windowsCode);
+    const auto parsed = sf::ParseKeyName(name.toStdString());
+    QVERIFY(parsed);
+    QCOMPARE(parsed->key, key);
+    QCOMPARE(int(parsed->modifiers), modifiers);
+    QCOMPARE(sf::WindowsKeyCode(parsed->key), windowsCode);
+  }
+
+  void badScriptLinesNameTheirLine_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown key") << QByteArray("# c\n\nkey Ctrl+Foo\n") << "line 3: unknown key name \"Ctrl+Foo\"";
+    QTest::newRow("unknown modifier") << QByteArray("key Meta+A\n") << "line 1: unknown key name \"Meta+A\"";
+    QTest::newRow("F13") << QByteArray("key F13\n") << "line 1: unknown key name \"F13\"";
+    QTest::newRow("unknown command") << QByteArray("key F2\npress F2\n") << "line 2: unknown command \"press\"";
+    QTest::newRow("bad answer") << QByteArray("answer maybe\n") << "line 1: answer takes yes, no, ok or cancel, not \"maybe\"";
+    QTest::newRow("bad wait") << QByteArray("wait soon\n") << "line 1: wait takes milliseconds from 0 to 600000, not \"soon\"";
+    QTest::newRow("empty type") << QByteArray("type\n") << "line 1: type needs the text to type";
+    QTest::newRow("not UTF-8") << QByteArray("key F2\ntype \xff\xfe\n") << "line 2: the line is not UTF-8 text";
+  }
+
+  void badScriptLinesNameTheirLine() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, error);
+    std::vector<sf::ScriptCommand> commands;
+    std::string why;
+    QVERIFY(!sf::ParseScript(script.toStdString(), &commands, &why));
+    QCOMPARE(QString::fromStdString(why), error);
+  }
+
+  void scriptLinesKeepTheirText() {
+    std::vector<sf::ScriptCommand> commands;
+    std::string why;
+    QVERIFY(sf::ParseScript("\xEF\xBB\xBF  # comment\r\ntype 昼食 代 \r\nwait 40\r\nfile sub/a.csv\r\n", &commands, &why));
+    QCOMPARE(commands.size(), size_t(3));
+    QCOMPARE(commands[0].argument, std::string("昼食 代 "));  // trailing blank kept
+    QCOMPARE(commands[0].line, 2);
+    QCOMPARE(commands[1].waitMs, 40);
+    QCOMPARE(commands[2].argument, std::string("sub/a.csv"));
+  }
+
+  void scriptedRunOfTheTestWindowMatchesItsTranscript_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("keys, typing, boxes, menus") << "test_window";
+    QTest::newRow("file chooser") << "chooser";
+    QTest::newRow("closed by the runner at the end") << "runner_closes";
+  }
+
+  void scriptedRunOfTheTestWindowMatchesItsTranscript() {
+    QFETCH(QString, name);
+    const fs::path dir = SF_UI_TEST_SCRIPTS;
+    // Each scenario in a data root of its own, holding one data file.
+    const QByteArray savedHome = qgetenv("SAIFUNA2_HOME");
+    const fs::path scenarioHome = fs::path(gHome->path().toStdString()) / ("home_" + name.toStdString());
+    fs::remove_all(scenarioHome);
+    fs::create_directories(scenarioHome);
+    qputenv("SAIFUNA2_HOME", QByteArray::fromStdString(scenarioHome.string()));
+    const std::string home = sf::ProgramFolder().string();
+    std::ofstream(sf::ProgramFolder() / "data.csv") << "x";
+    std::vector<sf::ScriptCommand> commands;
+    std::string why;
+    QVERIFY2(sf::ParseScript(ReadFile(dir / (name.toStdString() + ".script")), &commands, &why), why.c_str());
+    std::ostringstream errors;
+    sf::ScriptRunner runner(commands, [] { return new TestWindow; }, errors, name.toStdString());
+    const int code = runner.Run();
+    qputenv("SAIFUNA2_HOME", savedHome);
+    QCOMPARE(code, 0);
+    QVERIFY2(errors.str().empty(), errors.str().c_str());
+    auto got = TakeTranscript();
+    for (std::string& line : got) {
+      for (size_t at; (at = line.find(home)) != std::string::npos;) line.replace(at, home.size(), "$HOME");
+    }
+    const auto want = ReadLines(dir / (name.toStdString() + ".expected"));
+    // The whole transcript beside the test's data, for a look when lines differ.
+    const fs::path actual = fs::path(gHome->path().toStdString()).parent_path() / (name.toStdString() + ".actual");
+    if (got != want) std::ofstream(actual, std::ios::binary) << Joined(got);
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+      const std::string g = i < got.size() ? got[i] : "(nothing)";
+      const std::string w = i < want.size() ? want[i] : "(nothing)";
+      QVERIFY2(g == w, ("line " + std::to_string(i + 1) + "\n  got:  " + g + "\n  want: " + w +
+                        "\n  whole transcript: " + actual.string()).c_str());
+    }
+  }
+
+  void scriptedRunFailures_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("answer with nothing open") << "key Down\nanswer yes\n"
+                                              << "t line 2: no message box is open to answer \"yes\"";
+    QTest::newRow("box left open by the next line") << "key F5\nkey Down\n"
+                                                    << "t line 2: the message box \"確認\" \"登録しますか\" is open, but the line is \"key Down\"";
+    QTest::newRow("box open at the end") << "key F5\n"
+                                         << "t line 1: the script has ended, but the message box \"確認\" \"登録しますか\" is still open";
+    QTest::newRow("file for a message box") << "key F5\nfile a.csv\n"
+                                            << "t line 2: the message box \"確認\" \"登録しますか\" is open, but the line is \"file a.csv\"";
+    QTest::newRow("a line after the main window closed") << "key Esc\nkey Down\n"
+                                                         << "t line 2: the main window has closed; nothing receives \"key Down\"";
+  }
+
+  void scriptedRunFailures() {
+    QFETCH(QString, script);
+    QFETCH(QString, error);
+    std::vector<sf::ScriptCommand> commands;
+    std::string why;
+    QVERIFY(sf::ParseScript(script.toStdString(), &commands, &why));
+    std::ostringstream errors;
+    sf::ScriptRunner runner(commands, [] { return new TestWindow; }, errors, "t");
+    QCOMPARE(runner.Run(), 2);
+    QCOMPARE(QString::fromStdString(errors.str()).trimmed(), QStringLiteral("saifuna2: ") + error);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(sf::OpenPrompt() == nullptr);
+  }
+};
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  gHome = &home;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("LANG", "C.UTF-8");
+  qputenv("SAIFUNA2_HOME", home.path().toUtf8());
+  qputenv("SAIFUNA2_TODAY", "20110428");
+  qputenv("SAIFUNA2_SPEECH", "log");
+  qputenv("SAIFUNA2_SPEECH_READER", "1");
+  QApplication app(argc, argv);
+  UiTests tests;
+  const int rc = QTest::qExec(&tests, argc, argv);
+  sf::transcript::Close();
+  return rc;
+}
+
+#include "ui_tests.moc"
