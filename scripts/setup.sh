@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev
   libgcab-dev
   nettle-dev
-  libspeechd-dev
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   xvfb xauth at-spi2-core
