@@ -1,0 +1,84 @@
+#pragma once
+// The ledger grid's contents: column keys, titles, the rows (memo, carried over,
+// entries, totals), per-cell alignment, merged cells and the selection marks.
+// Built from a LedgerPeriod; the window only draws it and the reading code
+// (ledger/ledger_reading.h) only reads it.
+//
+// Row layout:
+//   0                 column titles
+//   1                 day view: the memo row (its title in cell 0, merged across)
+//   carriedRow        "繰越残高" (merged across all columns but the last) and the balance
+//   firstEntryRow...  one row per entry; column 0 the running number, "C" after it when marked
+//   totalsRow         accounts with at least one entry: "本日集計" (or 週/月/年), the
+//                     deposit and withdrawal totals and their difference
+// Cells covered by a merge hold "".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/ledger_query.h"
+
+namespace sf {
+
+class LabelDefinitions;
+
+enum class CellAlign { Left, Centre, Right };
+
+struct CellSpan {
+  int row = 0;
+  int firstCol = 0;
+  int lastCol = 0;
+};
+
+inline constexpr std::string_view kCarriedOverLabel = "繰越残高";
+inline constexpr std::string_view kMarkLetter = "C";
+
+// "no,hinmoku,tekiyo,kari,kasi,zan" and the like, for the item (accounts up to
+// id 1000) and the view kind.
+std::string LedgerColumnKeys(int item, int viewKind);
+// "本日集計", "本週集計", "本月集計", "本年集計".
+std::string TotalsLabel(int viewKind);
+
+struct LedgerGrid {
+  int item = 1;
+  int viewKind = kViewDay;
+  bool account = true;
+  std::string keyList;                // comma-separated, as GridSize.dat stores them
+  std::vector<std::string> keys;      // one per column
+  std::vector<std::string> titles;    // labels of the keys
+  std::vector<std::vector<std::string>> cells;  // [row][col]
+  std::vector<std::int32_t> entryIds;  // per entry row, in display order
+  int entryCount = 0;
+  int memoRow = -1;  // 1 in the day view
+  int carriedRow = 1;
+  int firstEntryRow = 2;
+  int totalsRow = -1;  // -1 when there is none
+  std::vector<CellSpan> spans;
+
+  int RowCount() const { return static_cast<int>(cells.size()); }
+  int ColCount() const { return static_cast<int>(keys.size()); }
+  int LastRow() const { return RowCount() - 1; }
+  int LastCol() const { return ColCount() - 1; }
+  // "" outside the grid.
+  const std::string& Cell(int col, int row) const;
+  int ColumnOf(std::string_view key) const;  // -1 when absent
+  CellAlign Alignment(int col, int row) const;  // Grid1GetAlignment
+  bool IsEntryRow(int row) const;
+  // Rows whose mark Space can change: first entry row to the row count - 2.
+  bool IsMarkableRow(int row) const;
+  bool Marked(int row) const;
+  // Column 0 becomes the running number, followed by "C" when on.
+  void SetMark(int row, bool on);
+  int MarkCount() const;  // rows from row 2 on whose column 0 holds "C"
+  int MarkableCount() const;
+  // The entry ids of the marked rows, in display order.
+  std::vector<std::int32_t> MarkedEntries() const;
+};
+
+// The grid for the period: item, view kind, the day's memo title (day view;
+// "" when none) and the labels for the titles.
+LedgerGrid BuildLedgerGrid(const LedgerPeriod& period, int item, int viewKind,
+                           const std::string& memoTitle, const LabelDefinitions& labels);
+
+}  // namespace sf

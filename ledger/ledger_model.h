@@ -1,0 +1,136 @@
+#pragma once
+// The ledger window's state and commands without any widget: the displayed
+// period, the current item, the grid contents and the cursor, and every command
+// of the key table and the display menus. Each command returns what the window
+// must show and say; the window moves its cursor to (Row(), Col()), redraws
+// when Revision() changed, shows the message (caption "確認") first and then
+// announces the text through its pending announcement.
+//
+// Settings changed here are written to their files at once (Haset.ini, the cash
+// book's DataSet.ini) and into the shared settings record.
+
+#include <optional>
+#include <string>
+
+#include "foundation/dates.h"
+#include "ledger/ledger_grid.h"
+#include "ledger/ledger_query.h"
+#include "ledger/ledger_texts.h"
+#include "storage/balances.h"
+
+namespace sf {
+
+class CashBookDb;
+class Catalogue;
+class LabelDefinitions;
+struct Seti_r;
+
+struct LedgerOutcome {
+  std::string message;       // a message box to show first ("" for none)
+  std::string announcement;  // "" for nothing to say
+};
+
+// Which menu commands are available now.
+struct LedgerMenuState {
+  bool add = false;          // データ追加(&A): accounts in the day view
+  bool correct = false;      // データ訂正(&U): the cursor on an entry of an account ledger
+  bool memoEdit = false;     // メモの編集(&M) and メモの閲覧(&H): the memo row of the day view
+  bool marked = false;       // 切り取り, コピー, 削除, 全選択解除: at least one mark
+  bool selectAll = false;    // データ全選択(&S): entries, not all of them marked
+  bool paste = false;        // データ貼り付け(&P): the entry clipboard holds entries
+  bool hasEntries = false;   // ファイル保存(&F), 一覧表印刷(&P)
+  bool editMenu = false;     // データ編集(&E): the current item is an account
+};
+
+class LedgerModel {
+ public:
+  // The references must outlive the model. settings supplies the view kind,
+  // week start, first month, reading switches, zoom, colours, current item and
+  // the cash-book name.
+  LedgerModel(CashBookDb& db, const Catalogue& catalogue, const LabelDefinitions& labels,
+              Seti_r& settings, Restriction restriction, const MyCalendar& calendar);
+
+  // The period that contains today, kept inside the restriction, then the first
+  // requery; returns AnnounceLedger.
+  LedgerOutcome Start(DateNumber today);
+  // DataSQLSet: requery the displayed period, rebuild the grid, cursor to the
+  // carried-over row (the column stays, within the columns).
+  void DataSQLSet();
+
+  const LedgerGrid& Grid() const { return grid_; }
+  const LedgerPeriod& PeriodData() const { return period_; }
+  Period Displayed() const { return displayed_; }
+  int Row() const { return row_; }
+  int Col() const { return col_; }
+  // The window reports a cursor moved by the mouse or the grid itself.
+  void SetCursor(int row, int col);
+  int Revision() const { return revision_; }  // grows with every rebuild of the grid
+  const Restriction& CurrentRestriction() const { return restriction_; }
+  int Item() const;
+  std::string ItemName() const;
+
+  std::string Caption() const { return caption_; }              // CaptionHyojiStr
+  std::string WindowCaption() const { return windowCaption_; }  // the window's title
+  std::string AnnounceLedger() const;                           // from the cursor column
+  std::string AnnounceLedgerFrom(int col) const;
+  LedgerMenuState MenuState(int clipboardCount = 0) const;
+
+  // Keys of the grid.
+  LedgerOutcome UpDown(bool down);
+  LedgerOutcome LeftRight(bool right);
+  LedgerOutcome Home(bool ctrl);
+  LedgerOutcome End(bool ctrl);
+  // Shift or Alt with Home or End: the last announcement again.
+  LedgerOutcome Repeat() const { return {{}, lastAnnouncement_}; }
+  // PageUp / PageDown (large: with Ctrl).
+  LedgerOutcome PageStep(bool forward, bool large);
+  // Ctrl+Up / Ctrl+Down: the period of the previous / next date with entries.
+  LedgerOutcome EntryDateMove(bool forward);
+  // HizukeJunpCon: the period that contains the target (a confirmed date jump or
+  // day offset); BackToToday is the same with today.
+  LedgerOutcome JumpTo(DateNumber target);
+  LedgerOutcome BackToToday(DateNumber today) { return JumpTo(today); }
+  // Space, select all, clear all.
+  LedgerOutcome ToggleMark();
+  LedgerOutcome MarkAll(bool on);
+
+  // Display options.
+  LedgerOutcome ChangeView(int viewKind);  // HyojiHenCon
+  LedgerOutcome NextView();                // Ctrl+F1
+  LedgerOutcome SetZoom(int zoom);         // KakudaiClick / KakuDaiHenkoCon
+  LedgerOutcome StepZoom(bool up);         // F6 and Alt+PageDown (up), Alt+PageUp
+  LedgerOutcome SetColourScheme(int scheme);
+  LedgerOutcome SetWeekStart(int day);     // 1 Sunday .. 7 Saturday
+  LedgerOutcome SetFirstMonth(int month);
+  LedgerOutcome SetSimpleReading(bool on);
+  LedgerOutcome SetMyCalendarTitle(bool on);
+  LedgerOutcome SetEntryKind(int kind);    // 1 deposit, 2 withdrawal
+  // HinmokuKirikae + DataSQLSet: classIndex 0 accounts, 1 income, 2 expense.
+  LedgerOutcome SwitchItem(int classIndex, int item);
+
+ private:
+  LedgerReadingContext Context() const;
+  void RefreshCaptions();
+  LedgerOutcome Say(std::string text);
+  LedgerOutcome Refused();
+  std::optional<DateNumber> EntryDateBeyond(bool forward) const;
+
+  CashBookDb& db_;
+  const Catalogue& catalogue_;
+  const LabelDefinitions& labels_;
+  Seti_r& settings_;
+  Restriction restriction_;
+  const MyCalendar& calendar_;
+
+  Period displayed_;
+  LedgerPeriod period_;
+  LedgerGrid grid_;
+  int row_ = 1;
+  int col_ = 0;
+  int revision_ = 0;
+  std::string caption_;
+  std::string windowCaption_;
+  std::string lastAnnouncement_;
+};
+
+}  // namespace sf
