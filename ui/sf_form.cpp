@@ -192,7 +192,8 @@ void SfForm::done(int result) {
   QDialog::done(result);
   if (reportsToTranscript_ && shown_) transcript::Write("close", FormName());
   closing_ = false;
-  shown_ = false;  // shown again later, it reports its opening again
+  shown_ = false;  // shown again later, it reports its opening and caption again
+  reportedCaption_.clear();
   FormClose();
 }
 
@@ -271,7 +272,8 @@ bool SfForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       auto* w = qobject_cast<QWidget*>(watched);
-      if (!w || w->window() != this) break;
+      // Keys in the menu bar belong to the menus, as in a menu loop.
+      if (!w || w->window() != this || qobject_cast<QMenuBar*>(w)) break;
       auto* key = static_cast<QKeyEvent*>(event);
       // The same event handed on to a parent control is not a second key.
       if (event == lastKeyEvent_ && lastKeyType_ == event->type() && lastKey_ == key->key() &&

@@ -3,8 +3,8 @@
 //
 // What a window gets from it:
 // - the key hook: WMKEYDOWN / WMKEYUP see every key pressed in the window's own
-//   controls before the control acts on it (not the keys of another window, a
-//   menu or a message box); returning true marks the key handled and the control
+//   controls before the control acts on it (not the keys of another window, the
+//   menu bar, a menu or a message box); returning true marks the key handled and the control
 //   never sees it. Enter from the keypad arrives as Qt::Key_Return. A key bound
 //   as the shortcut of a menu command runs that command instead and is not seen.
 // - menu commands by Tag: AddMenu / AddCommand build the menus, every item carries
@@ -17,10 +17,12 @@
 // - the colour scheme and zoom level of the display settings (display.h).
 // - its place in form.ini under the form name (window_place.h), restored at the
 //   first show and stored when it closes.
-// - modal opening (ShowModal) and FormCloseQuery, which may keep it open.
-// - transcript lines: open<TAB>form name at the first show, caption<TAB>caption
-//   at the first show and whenever the caption changes, close<TAB>form name when
-//   it has closed.
+// - modal opening (ShowModal) and FormCloseQuery, which may keep it open; the
+//   process-wide dialog request / result texts and hand-overs are in
+//   dialog_records.h, message boxes in message_box.h, choosers in file_chooser.h.
+// - transcript lines: open<TAB>form name when it is shown (each opening),
+//   caption<TAB>caption then and whenever the caption changes while it is open,
+//   close<TAB>form name when it has closed.
 // - focus voicing of standard controls: a button or check box announces its entry
 //   word, an SfEdit / SfMemo with a label, and a combo box with an accessible
 //   name, announce theirs (speech/words.h) when the focus moves to them by key or
@@ -93,7 +95,7 @@ class SfForm : public QDialog {
   virtual bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers);
   virtual bool WMKEYUP(int key, Qt::KeyboardModifiers modifiers);
   virtual void MenuClick(const QString& handler, int tag, QAction* item);
-  // Once, right after the window was first shown (the opening announcement).
+  // Right after the window was shown, once per opening (the opening announcement).
   virtual void FormActivate() {}
   // Asked before the window closes by any way; false keeps it open.
   virtual bool FormCloseQuery() { return true; }

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdlib>
@@ -444,6 +445,16 @@ class UiTests : public QObject {
     QTest::keyPress(w.tekiyou, Qt::Key_Right, Qt::ShiftModifier);
     QCOMPARE(w.tekiyou->PreviousSelection(), std::string("あ"));
     QTest::keyRelease(w.tekiyou, Qt::Key_Right, Qt::ShiftModifier);
+
+    // A memo reads by lines: Up to the start of a line reads that line.
+    w.memo->setPlainText(QStringLiteral("ab\ncd"));
+    w.memo->setFocus();
+    QTextCursor c = w.memo->textCursor();
+    c.setPosition(3);
+    w.memo->setTextCursor(c);
+    TakeTranscript();
+    QTest::keyClick(w.memo, Qt::Key_Up);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"stop\t", "reader\t行頭 ab"}));
   }
 
   void compositionSetsTheComposingFlag() {
