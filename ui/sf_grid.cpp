@@ -229,7 +229,8 @@ int SfGrid::RowCount() const { return model_->DataRows() + 1; }
 
 void SfGrid::SetFixedCols(int count) {
   fixedCols_ = std::clamp(count, 0, 1);
-  ApplyColourScheme(scheme_);
+  // In the inverse of the grid's present colours, as the title row stands out.
+  model_->SetFixed(fixedCols_, palette().color(QPalette::Base), palette().color(QPalette::Text));
 }
 
 // --- cells -------------------------------------------------------------------------------
