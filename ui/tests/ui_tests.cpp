@@ -177,6 +177,19 @@ class UiTests : public QObject {
     QCOMPARE(w.grid->Col(), 0);  // the merged total row: its top-left cell
   }
 
+  void twoQuickMovesAreHeardOnceTheSecond() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.grid->setFocus();
+    w.grid->SetCurrentCell(0, 1);
+    sf::PendingAnnouncement::FlushAll();
+    TakeTranscript();
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Pending().IsPending(), 1000);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"reset\t", "speak\t　3 　品目 給与 　金額 250,000 "}));
+  }
+
   void menuCommandsRunByTagOnce() {
     TestWindow w;
     ShowAndFocus(&w);
