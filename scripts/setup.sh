@@ -14,7 +14,7 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
-  xvfb xauth at-spi2-core
+  xvfb xauth at-spi2-core dbus python3-dbus python3-gi libglib2.0-bin
   fonts-noto-cjk
 )
 
