@@ -1,0 +1,460 @@
+#include "ledger/MainFormPF.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "foundation/folders.h"
+#include "foundation/ini.h"
+#include "foundation/text.h"
+#include "speech/speech_service.h"
+#include "ui/message_box.h"
+#include "ui/sf_grid.h"
+
+namespace sf {
+
+namespace {
+
+constexpr const char* kConfirm = "確認";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// "１２" from 12: the month menu's full-width digits.
+std::string FullWidthNumber(int n) {
+  static const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  std::string out;
+  for (char c : std::to_string(n)) out += digits[c - '0'];
+  return out;
+}
+
+// Column widths at zoom level 1 when GridSize.dat has none for the ledger.
+int DefaultWidth(const std::string& key) {
+  if (key == "no") return 50;
+  if (key == "hizuke") return 90;
+  if (key == "hinmoku") return 130;
+  if (key == "tekiyo") return 220;
+  return 100;
+}
+
+Qt::Alignment ToQt(CellAlign a) {
+  switch (a) {
+    case CellAlign::Left: return Qt::AlignLeft;
+    case CellAlign::Right: return Qt::AlignRight;
+    default: return Qt::AlignHCenter;
+  }
+}
+
+}  // namespace
+
+TMainFormF::TMainFormF(QWidget* parent) : SfForm("MainFormF", parent) {
+  setWindowTitle("Saifuna2");
+  grid_ = new SfGrid(this);
+  grid_->setObjectName("Grid1");
+  grid_->setAccessibleName("出納帳");
+  grid_->SetFixedCols(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid_);
+  grid_->SetAlignmentHook([this](int col, int row) -> Qt::Alignment {
+    if (!model_) return Qt::AlignHCenter;
+    return ToQt(model_->Grid().Alignment(col, row));
+  });
+  connect(grid_, &SfGrid::CurrentCellChanged, this, [this](int col, int row) {
+    if (movingCursor_ || !model_) return;
+    model_->SetCursor(row, col);
+    UpdateMenus();
+  });
+  BuildMenus();
+  resize(900, 600);
+}
+
+TMainFormF::~TMainFormF() {
+  model_.reset();
+  db_.reset();
+}
+
+// --- Start-up -----------------------------------------------------------------------------
+
+void TMainFormF::FormActivate() {
+  Seti_r& s = SharedSettings();
+  const int scheme = ReadIniRange(HasetIniPath(), kKeyColourScheme, 1, 8);
+  ::sf::ApplyColourScheme(s, scheme);
+  ApplyColourScheme(scheme);
+  MenuCheckCon("color", 8, scheme);
+  const int zoom = ReadIniRange(HasetIniPath(), kKeyZoom, 1, 8);
+  ::sf::ApplyZoom(s, zoom);
+  MenuCheckCon("kakudai", 8, zoom);
+  ApplyZoom(zoom);
+  if (!firstDone_) {
+    if (!OpenFirstCashBook()) {
+      close();
+      return;
+    }
+    firstDone_ = true;
+    const std::string out = model_->AnnounceLedger();
+    Show({{}, out});
+  }
+  SetComposing(false);
+  ready_ = true;
+}
+
+bool TMainFormF::OpenFirstCashBook() {
+  Seti_r& s = SharedSettings();
+  std::string list = ListFolder(DataFolder());
+  if (list.empty()) {
+    const MsgAnswer a = ShowMessage(this, "出納ファイル作成の確認",
+                                    "出納ファイルがありませんので新規に作成しますか", MsgButtons::YesNo);
+    if (a != MsgAnswer::Yes || !createFirst_ || !createFirst_(this)) return false;
+    list = ListFolder(DataFolder());
+    if (list.empty()) return false;
+  }
+  std::string name = ReadIniString(HasetIniPath(), kKeyCashBook.section, kKeyCashBook.key, "");
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_directory(CashBookFolder(name), ec)) {
+    name = Field(list, 1);
+    WriteIniValue(HasetIniPath(), kKeyCashBook, name);
+  }
+  std::string startPassword;
+  try {
+    db_.emplace(OpenCashBook(name));
+    UpgradeCashBook(*db_);
+    // KankyoRead
+    ReadHasetSettings(s);
+    s.cashBookName = name;
+    ReadCashBookSettings(s, DataSetIniPath(name));
+    LoadLabels();
+    catalogue_.LoadGroups(*db_);
+    catalogue_.LoadItems(*db_, &startPassword);
+  } catch (const std::exception& e) {
+    ShowMessage(this, kConfirm, e.what());
+    return false;
+  }
+  calendar_.Load(ProgramFolder());
+  s.startPassword = startPassword;
+  // PaswordCon
+  if (!startPassword.empty()) {
+    if (!askPassword_) {
+      ShowMessage(this, kConfirm, "起動パスワードを確かめる画面がありません");
+      return false;
+    }
+    ready_ = false;
+    const bool given = askPassword_(this, startPassword);
+    ready_ = true;
+    if (!given) return false;
+  }
+  s.currentItem = 1;
+  s.classIndex = 0;
+  const Restriction r = LoadRestriction(DataSetIniPath(name));
+  model_.emplace(*db_, catalogue_, SharedLabels(), s, r, calendar_);
+  HinmokuMenuSet();
+  KoumokuNameSet();
+  MenuCheckCon("hyoji", 4, s.viewKind);
+  MenuCheckCon("week", 7, s.weekStart);
+  MenuCheckCon("SyukeiTuki", 12, s.firstMonth);
+  MenuCheckCon("mycalender", 2, s.myCalendarTitle ? 1 : 2);
+  MenuCheckCon("SyosaiYomi", 2, s.simpleReading ? 1 : 2);
+  MenuCheckCon("NyuSykin", 2, s.entryKind);
+  HyojiYosik();
+  model_->Start(Today());
+  GridSet();
+  return true;
+}
+
+// --- Menus ----------------------------------------------------------------------------------
+
+void TMainFormF::BuildMenus() {
+  QMenu* f = AddMenu("FClick", "ファイル(&F)");
+  QAction* open = AddCommand(f, "folderOpen", "出納ファイルフォルダを開く", 0);
+  SetHandler(open, "folderOpenClick");
+  AddCommand(f, "F10", "Saifunaの終了(&X)", 10);
+
+  QMenu* e = AddMenu("E0", "データ編集(&E)");
+  QAction* all = AddCommand(e, "allselectg", "データ全選択(&S)", 1);
+  SetHandler(all, "AllHyoji");
+  QAction* none = AddCommand(e, "E6", "データ全選択解除(&K)", 0);
+  SetHandler(none, "AllHyoji");
+
+  QMenu* j = AddMenu("J0", "日付操作(&J)");
+  QAction* back = AddCommand(j, "Junp3", "", 3);
+  SetHandler(back, "JunpClick");
+  for (int k = 1; k <= 6; ++k) {
+    QAction* a = AddCommand(j, QString("J%1").arg(k), "", k);
+    SetHandler(a, "JClick");
+  }
+
+  QMenu* v = AddMenu("HyojiMenu", "表示(&V)");
+  auto group = [&](const QString& menuName, const QString& caption, const QString& handler,
+                   const QString& prefix, const std::vector<std::string>& captions) {
+    QMenu* m = AddMenu(menuName, caption, v);
+    for (size_t k = 0; k < captions.size(); ++k) {
+      QAction* a = AddCommand(m, prefix + QString::number(k + 1), Q(captions[k]), static_cast<int>(k + 1));
+      a->setCheckable(true);
+      SetHandler(a, handler);
+    }
+  };
+  group("hyojiMenu", "表示形式(&T)        Ctrl+F1", "HyojiClick", "hyoji",
+        {"日間 表示(&D)", "週間 表示(&W)", "月間 表示(&M)", "年間 表示(&Y)"});
+  group("colorMenu", "表示色変更(&C)", "HyojiColorClick", "color",
+        {"白黒", "白黒反転", "黒黄", "黒黄反転", "黒緑", "黒緑反転", "青黄", "青黄反転"});
+  group("kakudaiMenu", "拡大率切替(&K)          F6", "KakudaiClick", "kakudai",
+        {"(&0) 通常画面", "(&1) 拡大1", "(&2) 拡大2", "(&3) 拡大3", "(&4) 拡大4", "(&5) 拡大5",
+         "(&6) 拡大6", "(&7) 拡大7"});
+  group("weekMenu", "週間表示の基準曜日(&W)", "WeekClick", "week",
+        {"日曜日(&S)", "月曜日(&M)", "火曜日(&T)", "水曜日(&W)", "木曜日(&H)", "金曜日(&F)", "土曜日(&S)"});
+  std::vector<std::string> months;
+  for (int m = 1; m <= 12; ++m) months.push_back(FullWidthNumber(m) + "月");
+  group("SyukeiTukiMenu", "年間・集計表示の基準月(&C)", "SyukeiTukiClick", "SyukeiTuki", months);
+  group("mycalenderMenu", "マイカレンダーをタイトル表示(&T)", "MyCalenderClick", "mycalender",
+        {"表示する", "表示しない"});
+  group("SyosaiYomiMenu", "データ簡易読み(&Y)", "KaniClick", "SyosaiYomi", {"する", "しない"});
+  group("NyuSykinHen", "追加時入出金設定", "NyuSykinClick", "NyuSykin", {"入金", "出金"});
+
+  QMenu* items = AddMenu("himouhyojiG", "品目別切替(&I)");
+  AddMenu("HH1", "現金・口座切替(&A)", items);
+  AddMenu("nukkinhinmokug", "入金品目", items);
+  AddMenu("sukkinhinmokug", "出金品目", items);
+}
+
+void TMainFormF::HinmokuMenuSet() {
+  static const char* const menus[3] = {"HH1", "nukkinhinmokug", "sukkinhinmokug"};
+  static const char* const prefixes[3] = {"kouza", "NH", "SH"};
+  static const char* const handlers[3] = {"H1Click", "H2Click", "H3Click"};
+  for (int c = 0; c < 3; ++c) {
+    QMenu* m = Menu(menus[c]);
+    for (QAction* a : m->actions()) {
+      m->removeAction(a);
+      a->deleteLater();
+    }
+    itemTable_[c].clear();
+    int position = 0;
+    for (const KamokuType& item : catalogue_.Items()) {
+      if (item.bun != c + 1) continue;
+      QAction* a = AddCommand(m, QString("%1%2").arg(prefixes[c]).arg(position + 1),
+                              Q(item.key + " " + item.name), position);
+      a->setCheckable(true);
+      a->setChecked(item.id == SharedSettings().currentItem);
+      SetHandler(a, handlers[c]);
+      itemTable_[c].push_back(item.id);
+      ++position;
+    }
+  }
+}
+
+void TMainFormF::KoumokuNameSet() {
+  const std::string k = Label("kouza"), h = Label("hinmoku"), r = Label("kari"), s = Label("kasi");
+  Menu("HH1")->setTitle(Q("現金・" + k + "切替(&A)"));
+  Menu("himouhyojiG")->setTitle(Q(h + "別切替(&I)"));
+  Menu("nukkinhinmokug")->setTitle(Q(r + h));
+  Menu("sukkinhinmokug")->setTitle(Q(s + h));
+  Menu("NyuSykinHen")->setTitle(Q("追加時" + r + s + "設定"));
+  Command("NyuSykin1")->setText(Q(r));
+  Command("NyuSykin2")->setText(Q(s));
+}
+
+void TMainFormF::HyojiYosik() {
+  const DateMenuCaptions c = DateMenuCaptionsFor(SharedSettings().viewKind);
+  Command("Junp3")->setText(Q(c.junp3));
+  for (int k = 0; k < 6; ++k) {
+    QAction* a = Command(QString("J%1").arg(k + 1));
+    a->setText(Q(c.j[k]));
+    a->setVisible(!c.j[k].empty());
+  }
+}
+
+void TMainFormF::MenuCheckCon(const QString& prefix, int count, int n) {
+  for (int k = 1; k <= count; ++k) {
+    if (QAction* a = Command(prefix + QString::number(k))) a->setChecked(k == n);
+  }
+}
+
+void TMainFormF::UpdateMenus() {
+  if (!model_) return;
+  const LedgerMenuState m = model_->MenuState();
+  Command("allselectg")->setEnabled(m.selectAll);
+  Command("E6")->setEnabled(m.marked);
+  Menu("E0")->setEnabled(m.editMenu);
+}
+
+void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
+  if (!model_) {
+    if (handler == "FClick" && tag == 10) close();
+    return;
+  }
+  LedgerOutcome out;
+  const QString name = item ? item->objectName() : QString();
+  if (handler == "FClick") {
+    if (tag == 10) close();
+    return;
+  } else if (handler == "folderOpenClick") {
+    folderOpenClick();
+    return;
+  } else if (handler == "AllHyoji") {
+    out = model_->MarkAll(tag == 1);
+  } else if (handler == "JunpClick") {
+    out = model_->BackToToday(Today());
+  } else if (handler == "JClick") {
+    switch (tag) {
+      case 1: out = model_->PageStep(false, false); break;
+      case 2: out = model_->PageStep(true, false); break;
+      case 3: out = model_->PageStep(false, true); break;
+      case 4: out = model_->PageStep(true, true); break;
+      case 5: out = model_->EntryDateMove(false); break;
+      case 6: out = model_->EntryDateMove(true); break;
+    }
+  } else if (handler == "HyojiClick") {
+    out = model_->ChangeView(tag);
+  } else if (handler == "HyojiColorClick") {
+    out = model_->SetColourScheme(tag);
+  } else if (handler == "KakudaiClick") {
+    out = model_->SetZoom(tag);
+  } else if (handler == "WeekClick") {
+    out = model_->SetWeekStart(tag);
+  } else if (handler == "SyukeiTukiClick") {
+    out = model_->SetFirstMonth(tag);
+  } else if (handler == "MyCalenderClick") {
+    out = model_->SetMyCalendarTitle(tag == 1);
+  } else if (handler == "KaniClick") {
+    out = model_->SetSimpleReading(tag == 1);
+  } else if (handler == "NyuSykinClick") {
+    out = model_->SetEntryKind(tag);
+  } else if (handler == "H1Click" || handler == "H2Click" || handler == "H3Click") {
+    const int c = handler == "H1Click" ? 0 : handler == "H2Click" ? 1 : 2;
+    if (tag >= 0 && tag < static_cast<int>(itemTable_[c].size())) {
+      out = model_->SwitchItem(c, itemTable_[c][tag]);
+      HinmokuMenuSet();
+    }
+  } else {
+    return;
+  }
+  Show(out);
+}
+
+void TMainFormF::folderOpenClick() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(DataFolder().string())));
+  Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
+                                                            SharedSettings().simpleReading},
+                       model_->Caption(), model_->Row(), 0)});
+}
+
+// --- Keys ------------------------------------------------------------------------------------
+
+bool TMainFormF::WMKEYDOWN(int key, Qt::KeyboardModifiers mods) {
+  if (!model_ || !ready_) return false;
+  enum { None, Shift, Ctrl, Alt } mod = None;
+  if (mods & Qt::AltModifier) mod = Alt;
+  else if (mods & Qt::ControlModifier) mod = Ctrl;
+  else if (mods & Qt::ShiftModifier) mod = Shift;
+  LedgerModel& m = *model_;
+  LedgerOutcome out;
+  switch (key) {
+    case Qt::Key_Space:
+      ResetSpeech();
+      if (m.Row() > 1) out = m.ToggleMark();
+      break;
+    case Qt::Key_End:
+      ResetSpeech();
+      out = (mod == Shift || mod == Alt) ? m.Repeat() : m.End(mod == Ctrl);
+      break;
+    case Qt::Key_Home:
+      ResetSpeech();
+      if (mod == Ctrl && (mods & Qt::ShiftModifier)) out = m.BackToToday(Today());
+      else if (mod == Shift || mod == Alt) out = m.Repeat();
+      else out = m.Home(mod == Ctrl);
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      ResetSpeech();
+      out = m.LeftRight(key == Qt::Key_Right);
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      ResetSpeech();
+      if (mod == Ctrl) out = m.EntryDateMove(key == Qt::Key_Down);
+      else if (mod == None) out = m.UpDown(key == Qt::Key_Down);
+      else return true;
+      break;
+    case Qt::Key_F1:
+      if (mod != Ctrl) return false;
+      ResetSpeech();
+      out = m.NextView();
+      break;
+    case Qt::Key_F6:
+      ResetSpeech();
+      out = m.StepZoom(true);
+      break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      ResetSpeech();
+      if (mod == Alt) out = m.StepZoom(key == Qt::Key_PageDown);
+      else out = m.PageStep(key == Qt::Key_PageDown, mod == Ctrl);
+      break;
+    default:
+      return false;
+  }
+  Show(out);
+  return true;
+}
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+void TMainFormF::Show(const LedgerOutcome& out) {
+  if (!model_) return;
+  const Seti_r& s = SharedSettings();
+  if (ColourSchemeNumber() != s.colourScheme) {
+    ApplyColourScheme(s.colourScheme);
+    MenuCheckCon("color", 8, s.colourScheme);
+  }
+  if (ZoomLevel() != s.zoom) {
+    ApplyZoom(s.zoom);
+    MenuCheckCon("kakudai", 8, s.zoom);
+    drawnRevision_ = -1;  // widths are kept per zoom level
+  }
+  MenuCheckCon("hyoji", 4, s.viewKind);
+  MenuCheckCon("week", 7, s.weekStart);
+  MenuCheckCon("SyukeiTuki", 12, s.firstMonth);
+  MenuCheckCon("mycalender", 2, s.myCalendarTitle ? 1 : 2);
+  MenuCheckCon("SyosaiYomi", 2, s.simpleReading ? 1 : 2);
+  MenuCheckCon("NyuSykin", 2, s.entryKind);
+  HyojiYosik();
+  if (drawnRevision_ != model_->Revision()) GridSet();
+  SyncCursor();
+  setWindowTitle(Q(model_->WindowCaption()));
+  UpdateMenus();
+  if (!out.message.empty()) ShowMessage(this, kConfirm, out.message);
+  if (!out.announcement.empty()) Announce(out.announcement);
+}
+
+void TMainFormF::GridSet() {
+  const LedgerGrid& g = model_->Grid();
+  movingCursor_ = true;
+  grid_->SplitAllCells();
+  grid_->SetColCount(g.ColCount());
+  grid_->SetRowCount(g.RowCount());
+  QStringList titles;
+  for (const std::string& t : g.titles) titles << Q(t);
+  grid_->SetTitles(titles);
+  for (int r = 1; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c) grid_->SetCellText(c, r, g.Cell(c, r));
+  for (const CellSpan& span : g.spans)
+    if (span.lastCol > span.firstCol) grid_->MergeCells(span.firstCol, span.row, span.lastCol - span.firstCol + 1, 1);
+  grid_->ApplyZoom(SharedSettings().zoom);
+  grid_->SetWidthStore("mototyo", g.keyList);
+  if (!grid_->RestoreColumnWidths()) {
+    const double scale = ZoomFontSize(SharedSettings().zoom) / 10.0;
+    for (int c = 0; c < g.ColCount(); ++c)
+      grid_->SetColWidth(c, static_cast<int>(DefaultWidth(g.keys[c]) * scale));
+  }
+  movingCursor_ = false;
+  drawnRevision_ = model_->Revision();
+}
+
+void TMainFormF::SyncCursor() {
+  movingCursor_ = true;
+  grid_->SetCurrentCell(model_->Col(), model_->Row());
+  movingCursor_ = false;
+  grid_->setFocus();
+}
+
+}  // namespace sf

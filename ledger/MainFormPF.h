@@ -1,0 +1,76 @@
+#pragma once
+// TMainFormF, the ledger window: the main window of the program. It opens the
+// cash book at its first activation, shows the entries of one item for a day,
+// week, month or year in Grid1 and answers every key of the ledger with the
+// texts of ledger/ledger_model.h. All state and spoken texts live in the core
+// (LedgerModel); this class routes keys and menu Tags and draws the grid.
+//
+// Start-up hooks: the windows that create the first cash book and ask for the
+// start password live elsewhere; the program hands them in before the window is
+// shown. Without them, a start that needs them ends with a message.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ledger/ledger_model.h"
+#include "storage/SaifunaKansuuP.h"
+#include "ui/sf_form.h"
+
+namespace sf {
+
+class SfGrid;
+
+class TMainFormF : public SfForm {
+  Q_OBJECT
+
+ public:
+  // Creates the first cash book (dialog request "初期"); true when one was made.
+  using CreateFirstCashBook = std::function<bool(QWidget* parent)>;
+  // Asks for the start password; true when the user gave the right one.
+  using AskStartPassword = std::function<bool(QWidget* parent, const std::string& password)>;
+
+  explicit TMainFormF(QWidget* parent = nullptr);
+  ~TMainFormF() override;
+
+  void SetCreateFirstCashBook(CreateFirstCashBook f) { createFirst_ = std::move(f); }
+  void SetAskStartPassword(AskStartPassword f) { askPassword_ = std::move(f); }
+
+  SfGrid* Grid1() const { return grid_; }
+  const LedgerModel* Model() const { return model_ ? &*model_ : nullptr; }
+  bool Ready() const { return ready_; }
+
+ protected:
+  bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
+  void MenuClick(const QString& handler, int tag, QAction* item) override;
+  void FormActivate() override;
+
+ private:
+  bool OpenFirstCashBook();  // steps 3 to 6 of the first activation
+  void BuildMenus();
+  void HinmokuMenuSet();
+  void KoumokuNameSet();
+  void HyojiYosik();
+  void MenuCheckCon(const QString& prefix, int count, int n);
+  void UpdateMenus();
+  void GridSet();   // columns, titles, widths, cells, merges from the model
+  void Show(const LedgerOutcome& out);
+  void SyncCursor();
+  void folderOpenClick();
+
+  SfGrid* grid_ = nullptr;
+  std::optional<CashBookDb> db_;
+  Catalogue catalogue_;
+  MyCalendar calendar_;
+  std::optional<LedgerModel> model_;
+  std::vector<int> itemTable_[3];
+  int drawnRevision_ = -1;
+  bool ready_ = false;
+  bool firstDone_ = false;
+  bool movingCursor_ = false;
+  CreateFirstCashBook createFirst_;
+  AskStartPassword askPassword_;
+};
+
+}  // namespace sf
