@@ -1,0 +1,38 @@
+#pragma once
+// Creating a cash book from the new-cash-book dialog: the checks on the name the
+// user typed, the confirmation text, and the creation itself. No toolkit here.
+//
+// A cash book is the folder dat/<name> of the program folder; the name is the
+// folder's name, so a name that would leave dat/ (separators, "." and "..") or
+// break the comma list of cash books (",") is refused before anything is made.
+
+#include <string>
+#include <string_view>
+
+#include "storage/DbisamDb_K.h"
+
+namespace sf {
+
+// The dialog request texts of the modes (only the first is built so far).
+inline constexpr std::string_view kFirstCashBookMode = "初期";
+
+struct NameRefusal {
+  std::string caption;
+  std::string message;  // empty: the name may be used
+  bool Refused() const { return !message.empty(); }
+};
+
+// In this order: empty or only blanks; a name the folder rules refuse; a cash
+// book of that name already in dat/.
+NameRefusal NewCashBookNameProblem(std::string_view name);
+
+// "出納ファイル名 <name>を新規に作成しますか\n作成後は出納ファイル <name>に切替わります"
+std::string NewCashBookQuestion(std::string_view name);
+
+// Makes dat/<name>, opens it (tables, the cash account, the default items and
+// the three "登録なし" groups), makes it the current cash book in the shared
+// settings and in Haset.ini, and returns the open cash book. Raises
+// StorageError / FileError; the name must have passed NewCashBookNameProblem.
+CashBookDb CreateFirstCashBook(const std::string& name);
+
+}  // namespace sf

@@ -1,0 +1,81 @@
+// Name checks and the creation of the first cash book, in a temporary program folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "files/sinki_rules.h"
+#include "foundation/folders.h"
+#include "foundation/ini.h"
+#include "storage/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace sf {
+namespace {
+
+class FirstCashBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("sf_files_test_" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    ::setenv("SAIFUNA2_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(home_); }
+  fs::path home_;
+};
+
+TEST_F(FirstCashBook, NamesRefusedBeforeAnythingIsMade) {
+  fs::create_directories(CashBookFolder("既存"));
+  struct Case {
+    const char* name;
+    const char* caption;
+    const char* messageStart;
+  } cases[] = {
+      {"", "ファイル名の 確認", "ファイル名を入力してください"},
+      {"\u3000 ", "ファイル名の 確認", "ファイル名を入力してください"},
+      {"家計,簿", "ファイル名の 確認", "出納ファイル名「家計,簿」は使えません\n"},
+      {"../外", "ファイル名の 確認", "出納ファイル名「../外」は使えません\n"},
+      {"a\\b", "ファイル名の 確認", "出納ファイル名「a\\b」は使えません\n"},
+      {".", "ファイル名の 確認", "出納ファイル名「.」は使えません\n"},
+      {"..", "ファイル名の 確認", "出納ファイル名「..」は使えません\n"},
+      {"既存", "フォルダ名の重複のエラー確認", "同じファイル名があります"},
+      {"家計簿2011", "", ""},
+  };
+  for (const Case& c : cases) {
+    const NameRefusal r = NewCashBookNameProblem(c.name);
+    EXPECT_EQ(r.caption, c.caption) << c.name;
+    EXPECT_EQ(r.message.substr(0, std::string(c.messageStart).size()), c.messageStart) << c.name;
+    EXPECT_EQ(r.Refused(), *c.messageStart != 0) << c.name;
+  }
+  // The reason the folder rules give follows the first line.
+  EXPECT_GT(NewCashBookNameProblem("家計,簿").message.size(),
+            std::string("出納ファイル名「家計,簿」は使えません\n").size());
+  EXPECT_EQ(ListFolder(DataFolder()), "既存");  // nothing was made
+}
+
+TEST_F(FirstCashBook, QuestionText) {
+  EXPECT_EQ(NewCashBookQuestion("家計簿"),
+            "出納ファイル名 家計簿を新規に作成しますか\n作成後は出納ファイル 家計簿に切替わります");
+}
+
+TEST_F(FirstCashBook, CreatesOpensAndRemembersIt) {
+  {
+    CashBookDb db = CreateFirstCashBook("家計簿");
+    EXPECT_EQ(db.Name(), "家計簿");
+    EXPECT_EQ(db.QueryText("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=1"), "現金");
+    EXPECT_GT(CountRows(db, "SELECT * FROM KamokuTable WHERE Kamokuid>1000"), 0);
+    EXPECT_EQ(CountRows(db, "SELECT * FROM GroupTable WHERE Groupid=0"), 3);
+    EXPECT_EQ(ReadStartPassword(CashBookFolder("家計簿")), "");
+  }
+  EXPECT_TRUE(fs::exists(CashBookFolder("家計簿") / kCashBookFileName));
+  EXPECT_EQ(ReadIniString(HasetIniPath(), "データ設定", "フォルダ設定", ""), "家計簿");
+  EXPECT_EQ(SharedSettings().cashBookName, "家計簿");
+  EXPECT_EQ(ListFolder(DataFolder()), "家計簿");
+  // Now it exists, the same name is refused.
+  EXPECT_EQ(NewCashBookNameProblem("家計簿").message, "同じファイル名があります");
+}
+
+}  // namespace
+}  // namespace sf

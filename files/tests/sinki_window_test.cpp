@@ -1,0 +1,157 @@
+// The first-start dialog under the offscreen platform, in a temporary program folder.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "files/SinkiFormAddPF.h"
+#include "foundation/folders.h"
+#include "foundation/ini.h"
+#include "storage/DbisamDb_K.h"
+#include "storage/settings.h"
+#include "tools/tests/window_test_support.h"
+#include "ui/dialog_records.h"
+#include "ui/message_box.h"
+
+namespace fs = std::filesystem;
+using namespace sf::test;
+using V = std::vector<std::string>;
+
+namespace {
+
+void Type(QWidget* w, const QString& text) {
+  for (const QChar ch : text) {
+    QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+}
+
+}  // namespace
+
+class SinkiWindowTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    sf::ClearMessageAnswers();
+    sf::ResetDialogRecords();
+    fs::remove_all(sf::DataFolder());
+    fs::remove(sf::HasetIniPath());
+    TakeTranscript();
+  }
+
+  void refusesBadNamesThenCreatesTheFirstCashBook() {
+    sf::Dialog().request = "初期";
+    sf::Dialog().result = "残り物";
+    sf::TSinkiFormAddF dialog;
+    QCOMPARE(sf::Dialog().result, std::string());
+    ShowAndFocus(&dialog);
+    QCOMPARE(dialog.Caption(), std::string("新規作成 - Saifuna2"));
+    const V opening = TakeSpoken();
+    QVERIFY2(opening == (V{"初期作成 出納ファイル名の　文字入力"}), Joined(opening).c_str());
+    QVERIFY(dialog.Edit1()->hasFocus());
+
+    // Empty, a comma, "..": each refused with its message, the dialog stays.
+    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+    QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
+    QVERIFY(Contains(TakeTranscript(), "msg\tファイル名の 確認\tファイル名を入力してください\tok"));
+    for (const QString& bad : {QStringLiteral("家,計"), QStringLiteral("..")}) {
+      dialog.Edit1()->clear();
+      Type(dialog.Edit1(), bad);
+      sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+      QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
+      const V lines = TakeTranscript();
+      const std::string head = "msg\tファイル名の 確認\t出納ファイル名「" + bad.toStdString() + "」は使えません";
+      const bool shown = std::any_of(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+      QVERIFY2(shown, Joined(lines).c_str());
+    }
+    QVERIFY(dialog.isVisible());
+    QVERIFY(sf::ListFolder(sf::DataFolder()).empty());
+
+    // No to the question: nothing is made.
+    dialog.Edit1()->clear();
+    Type(dialog.Edit1(), QStringLiteral("家計簿"));
+    sf::QueueMessageAnswer(sf::MsgAnswer::No);
+    QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(Contains(TakeTranscript(),
+                     "msg\t確認\t出納ファイル名 家計簿を新規に作成しますか\\n作成後は出納ファイル "
+                     "家計簿に切替わります\tno"));
+    QVERIFY(!fs::exists(sf::CashBookFolder("家計簿")));
+
+    // Yes: made, current, remembered; the dialog closes with its mode as result.
+    sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
+    QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(sf::Dialog().result, std::string("初期"));
+    QVERIFY(fs::exists(sf::CashBookFolder("家計簿") / sf::kCashBookFileName));
+    QCOMPARE(sf::ReadIniString(sf::HasetIniPath(), "データ設定", "フォルダ設定", ""), std::string("家計簿"));
+    sf::CashBookDb db = sf::OpenCashBook("家計簿");
+    QCOMPARE(db.QueryText("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=1").value_or(""),
+             std::string("現金"));
+  }
+
+  void existingNameIsRefused() {
+    fs::create_directories(sf::CashBookFolder("家計簿"));
+    sf::Dialog().request = "初期";
+    sf::TSinkiFormAddF dialog;
+    ShowAndFocus(&dialog);
+    Type(dialog.Edit1(), QStringLiteral("家計簿"));
+    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+    QTest::mouseClick(dialog.Button1(), Qt::LeftButton);  // OK runs the same checks
+    QVERIFY(Contains(TakeTranscript(), "msg\tフォルダ名の重複のエラー確認\t同じファイル名があります\tok"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!fs::exists(sf::CashBookFolder("家計簿") / sf::kCashBookFileName));
+  }
+
+  void buttonsAreVoicedAndCancelCreatesNothing() {
+    sf::Dialog().request = "初期";
+    sf::TSinkiFormAddF dialog;
+    ShowAndFocus(&dialog);
+    Type(dialog.Edit1(), QStringLiteral("ab"));
+    TakeSpoken();
+    QTest::keyClick(dialog.Edit1(), Qt::Key_Tab);
+    QVERIFY(dialog.Button1()->hasFocus());
+    QTest::keyClick(dialog.Button1(), Qt::Key_Tab);
+    QTest::keyClick(dialog.Button2(), Qt::Key_Tab);
+    SettleSpeech();
+    const V lines = TakeTranscript();
+    QVERIFY2(Contains(lines, "reader\tOKの　確認") && Contains(lines, "reader\tCANCELの　確認") &&
+                 Contains(lines, "speak\t 出納ファイル名の　文字入力 ab"),
+             Joined(lines).c_str());
+    QTest::keyClick(dialog.Edit1(), Qt::Key_Tab);
+    QTest::keyClick(dialog.Button1(), Qt::Key_Tab);
+    QTest::keyClick(dialog.Button2(), Qt::Key_Space);  // CANCEL
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(sf::Dialog().result, std::string());
+    QVERIFY(sf::ListFolder(sf::DataFolder()).empty());
+  }
+
+  void runFirstCashBookDialogReportsWhatHappened() {
+    WhenModalOpens([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QVERIFY(!sf::RunFirstCashBookDialog(nullptr));
+    WhenModalOpens([](QWidget* w) {
+      auto* d = qobject_cast<sf::TSinkiFormAddF*>(w);
+      QVERIFY(d);
+      Type(d->Edit1(), QStringLiteral("最初の帳簿"));
+      sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
+      QTest::keyClick(d->Edit1(), Qt::Key_Return);
+    });
+    QVERIFY(sf::RunFirstCashBookDialog(nullptr));
+    QCOMPARE(sf::SharedSettings().cashBookName, std::string("最初の帳簿"));
+  }
+
+  void otherModesAreNotOffered() {
+    sf::Dialog().request = "分割";
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, sf::TSinkiFormAddF());
+  }
+};
+
+int main(int argc, char** argv) {
+  return RunWindowTests(argc, argv, [] { return new SinkiWindowTests; });
+}
+
+#include "sinki_window_test.moc"
