@@ -1,0 +1,50 @@
+#pragma once
+// A small cash book for the entry dialog's tests, built through the storage API:
+//
+//   accounts   1 現金 (登録なし)          2 普通預金 (銀行, key F)   3 定期預金 (銀行, hidden)
+//   income     1001 賞与 (登録なし)        1003 給料 (給与, key A)     1004 副業 (給与, hidden, key A)
+//   expense    2006 雑費 (登録なし)        2002 外食 (食べ物, key B)   2001 食材 (食べ物, key A)
+//              2003 菓子 (食べ物, key A)   2004 家賃 (住まい)          2005 古い (空, hidden)
+//   groups     income 0 登録なし, 2 給与 (K); expense 0 登録なし, 3 食べ物 (T), 4 住まい (S),
+//              5 空 (E, holding only a hidden item); account 0 登録なし, 2 銀行 (B)
+
+#include "storage/DbisamDb_K.h"
+
+namespace sf::test {
+
+inline void FillEntryFixture(CashBookDb& db) {
+  Transaction tx(db);
+  // Only the items below and no entry, whatever the cash book held before.
+  db.Exec("DELETE FROM SiwakeTable");
+  db.Exec("DELETE FROM KamokuTable WHERE Kamokuid>1");
+  db.Exec("DELETE FROM GroupTable WHERE Groupid<>0");
+  db.Exec("UPDATE KamokuTable SET HyoujiChk=1 WHERE Kamokuid=1");
+  db.Exec("UPDATE GroupTable SET GSortNo=0 WHERE Groupid=0");
+  const char* group = "INSERT INTO GroupTable (KamokuBun,Groupid,Namae,Key,GSortNo) VALUES (?1,?2,?3,?4,?5)";
+  struct G {
+    int bun, id;
+    const char* name;
+    const char* key;
+    int sort;
+  } groups[] = {{2, 2, "給与", "K", 1}, {3, 3, "食べ物", "T", 1}, {3, 4, "住まい", "S", 2},
+                {3, 5, "空", "E", 3},   {1, 2, "銀行", "B", 1}};
+  for (const G& g : groups) db.Exec(group, {g.bun, g.id, g.name, g.key, g.sort});
+  const char* item =
+      "INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,HyoujiChk,SortNo,Key) "
+      "VALUES (?1,?2,?3,?4,?5,?6,?7)";
+  struct K {
+    int id, bun, group;
+    const char* name;
+    int shown, sort;
+    SqlValue key;
+  } items[] = {
+      {2, 1, 2, "普通預金", 1, 1, "F"}, {3, 1, 2, "定期預金", 0, 2, nullptr},
+      {1001, 2, 0, "賞与", 1, 1, nullptr}, {1003, 2, 2, "給料", 1, 1, "A"}, {1004, 2, 2, "副業", 0, 2, "A"},
+      {2006, 3, 0, "雑費", 1, 1, nullptr}, {2002, 3, 3, "外食", 1, 1, "B"}, {2001, 3, 3, "食材", 1, 2, "A"},
+      {2003, 3, 3, "菓子", 1, 3, "A"},     {2004, 3, 4, "家賃", 1, 1, nullptr}, {2005, 3, 5, "古い", 0, 1, nullptr},
+  };
+  for (const K& k : items) db.Exec(item, {k.id, k.bun, k.group, k.name, k.shown, k.sort, k.key});
+  tx.Commit();
+}
+
+}  // namespace sf::test
