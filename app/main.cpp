@@ -1,16 +1,34 @@
 // saifuna2 entry point: the normal start, or a scripted run (ui/script_runner.h).
-// The ledger window is not built yet: the normal start shows a window that says
-// so plainly, so nobody mistakes it for the cash book.
+// Both open the ledger window with the real first-start and start-password
+// dialogs handed in.
+#include <cstdio>
+
 #include <QApplication>
 
-#include "app/placeholder_window.h"
+#include "entry/InputPF.h"
+#include "files/SinkiFormAddPF.h"
+#include "ledger/MainFormPF.h"
 #include "speech/speech_service.h"
 #include "ui/script_runner.h"
 #include "ui/ui_init.h"
 
+namespace {
+
+QWidget* NewLedgerWindow() {
+  auto* ledger = new sf::TMainFormF();
+  ledger->SetCreateFirstCashBook([](QWidget* parent) { return sf::RunFirstCashBookDialog(parent); });
+  // The dialog itself refuses a wrong password and lets the user try again;
+  // Esc there means the password was not given.
+  ledger->SetAskStartPassword([](QWidget* parent, const std::string&) {
+    return sf::RunInputDialog(parent, sf::kPasswordRequest, "").has_value();
+  });
+  return ledger;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const sf::MainWindowFactory mainWindow = [] { return new sf::PlaceholderWindow(); };
-  if (sf::IsScriptedRun(argc, argv)) return sf::RunScriptedProgram(argc, argv, mainWindow);
+  if (sf::IsScriptedRun(argc, argv)) return sf::RunScriptedProgram(argc, argv, NewLedgerWindow);
   if (argc > 1) {
     std::fprintf(stderr, "usage: saifuna2 [--script FILE --transcript FILE]\n");
     return 2;
@@ -18,7 +36,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   sf::InitUi();
   sf::InitSpeech();
-  QWidget* window = mainWindow();
+  QWidget* window = NewLedgerWindow();
   window->show();
   const int code = app.exec();
   delete window;

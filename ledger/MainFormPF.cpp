@@ -6,10 +6,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "entry/InputPF.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
 #include "speech/speech_service.h"
+#include "tools/HelpPF.h"
+#include "tools/help_text.h"
 #include "ui/message_box.h"
 #include "ui/sf_grid.h"
 
@@ -36,6 +39,16 @@ int DefaultWidth(const std::string& key) {
   if (key == "hinmoku") return 130;
   if (key == "tekiyo") return 220;
   return 100;
+}
+
+// Left behind in the program folder by a version-up; removed at activation.
+constexpr const char* kLeftoverFiles[] = {"sf2arc.cab", "qvdverup.exe"};
+
+void DeleteLeftoverFiles() {
+  for (const char* name : kLeftoverFiles) {
+    std::error_code ec;  // a file that cannot be removed is left for the next start
+    std::filesystem::remove(ProgramFolder() / name, ec);
+  }
 }
 
 Qt::Alignment ToQt(CellAlign a) {
@@ -78,15 +91,7 @@ TMainFormF::~TMainFormF() {
 // --- Start-up -----------------------------------------------------------------------------
 
 void TMainFormF::FormActivate() {
-  Seti_r& s = SharedSettings();
-  const int scheme = ReadIniRange(HasetIniPath(), kKeyColourScheme, 1, 8);
-  ::sf::ApplyColourScheme(s, scheme);
-  ApplyColourScheme(scheme);
-  MenuCheckCon("color", 8, scheme);
-  const int zoom = ReadIniRange(HasetIniPath(), kKeyZoom, 1, 8);
-  ::sf::ApplyZoom(s, zoom);
-  MenuCheckCon("kakudai", 8, zoom);
-  ApplyZoom(zoom);
+  ReapplyDisplay();
   if (!firstDone_) {
     if (!OpenFirstCashBook()) {
       close();
@@ -98,6 +103,32 @@ void TMainFormF::FormActivate() {
   }
   SetComposing(false);
   ready_ = true;
+  DeleteLeftoverFiles();
+}
+
+void TMainFormF::changeEvent(QEvent* event) {
+  SfForm::changeEvent(event);
+  // Coming back from another program or window: the colours and zoom may have
+  // been changed meanwhile; the ledger itself is not reloaded.
+  if (event->type() == QEvent::ActivationChange && firstDone_ && isActiveWindow()) {
+    ReapplyDisplay();
+    DeleteLeftoverFiles();
+  }
+}
+
+void TMainFormF::ReapplyDisplay() {
+  Seti_r& s = SharedSettings();
+  const int scheme = ReadIniRange(HasetIniPath(), kKeyColourScheme, 1, 8);
+  ::sf::ApplyColourScheme(s, scheme);
+  if (ColourSchemeNumber() != scheme) ApplyColourScheme(scheme);
+  MenuCheckCon("color", 8, scheme);
+  const int zoom = ReadIniRange(HasetIniPath(), kKeyZoom, 1, 8);
+  ::sf::ApplyZoom(s, zoom);
+  MenuCheckCon("kakudai", 8, zoom);
+  if (ZoomLevel() != zoom) {
+    ApplyZoom(zoom);
+    if (model_) GridSet();  // the column widths are kept per zoom level
+  }
 }
 
 bool TMainFormF::OpenFirstCashBook() {
@@ -126,12 +157,16 @@ bool TMainFormF::OpenFirstCashBook() {
     ReadCashBookSettings(s, DataSetIniPath(name));
     LoadLabels();
     catalogue_.LoadGroups(*db_);
-    catalogue_.LoadItems(*db_, &startPassword);
+    catalogue_.LoadItems(*db_);
+    // The cash-book row is no part of the catalogue; its name is the password.
+    startPassword = ReadStartPassword(CashBookFolder(name));
   } catch (const std::exception& e) {
-    ShowMessage(this, kConfirm, e.what());
+    // Nothing is written to a cash book that cannot be opened; the start ends.
+    ShowMessage(this, kConfirm, "出納ファイル「" + name + "」を開けません\n" + e.what());
     return false;
   }
   calendar_.Load(ProgramFolder());
+  Command("I4")->setText(Q("現データ " + WithBackslash(ProgramFolder().string()) + "dat/ データ名 " + name));
   s.startPassword = startPassword;
   // PaswordCon
   if (!startPassword.empty()) {
@@ -177,8 +212,10 @@ void TMainFormF::BuildMenus() {
   SetHandler(none, "AllHyoji");
 
   QMenu* j = AddMenu("J0", "日付操作(&J)");
-  QAction* back = AddCommand(j, "Junp3", "", 3);
-  SetHandler(back, "JunpClick");
+  for (int k = 1; k <= 3; ++k) {
+    QAction* a = AddCommand(j, QString("Junp%1").arg(k), "", k);
+    SetHandler(a, "JunpClick");
+  }
   for (int k = 1; k <= 6; ++k) {
     QAction* a = AddCommand(j, QString("J%1").arg(k), "", k);
     SetHandler(a, "JClick");
@@ -210,11 +247,21 @@ void TMainFormF::BuildMenus() {
         {"表示する", "表示しない"});
   group("SyosaiYomiMenu", "データ簡易読み(&Y)", "KaniClick", "SyosaiYomi", {"する", "しない"});
   group("NyuSykinHen", "追加時入出金設定", "NyuSykinClick", "NyuSykin", {"入金", "出金"});
+  group("KikanSeigenMenu", "期間設定の有効無効切替", "KikanSeigenClick", "KikanSeigen",
+        {"期間設定有効", "期間設定無効"});
 
   QMenu* items = AddMenu("himouhyojiG", "品目別切替(&I)");
   AddMenu("HH1", "現金・口座切替(&A)", items);
   AddMenu("nukkinhinmokug", "入金品目", items);
   AddMenu("sukkinhinmokug", "出金品目", items);
+
+  QMenu* info = AddMenu("InfoMenu", "ヘルプ(&H)");
+  AddCommand(info, "I6", "ヘルプを開く(&H)      F1", 6);
+  AddCommand(info, "I7", "ヘルプテキストファイルを開く(&M)", 7);
+  // Shown for reading: where the data lives and which version this is.
+  AddCommand(info, "I4", "現データ", 4);
+  AddCommand(info, "Verinfo",
+             QString("ﾊﾞｰｼﾞｮﾝ %1 2011年10月5日").arg(SharedSettings().programVersion / 1000.0, 0, 'f', 3), 0);
 }
 
 void TMainFormF::HinmokuMenuSet() {
@@ -255,6 +302,9 @@ void TMainFormF::KoumokuNameSet() {
 
 void TMainFormF::HyojiYosik() {
   const DateMenuCaptions c = DateMenuCaptionsFor(SharedSettings().viewKind);
+  Command("Junp1")->setText(Q(c.junp1));
+  Command("Junp1")->setVisible(!c.junp1.empty());
+  Command("Junp2")->setText(Q(c.junp2));
   Command("Junp3")->setText(Q(c.junp3));
   for (int k = 0; k < 6; ++k) {
     QAction* a = Command(QString("J%1").arg(k + 1));
@@ -293,7 +343,14 @@ void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
   } else if (handler == "AllHyoji") {
     out = model_->MarkAll(tag == 1);
   } else if (handler == "JunpClick") {
-    out = model_->BackToToday(Today());
+    HizukeJunpCon(tag);
+    return;
+  } else if (handler == "InfoMenu") {
+    if (tag == 6) OpenHelpCon();
+    if (tag == 7) ShellOpen(HelpFilePath().string());
+    return;
+  } else if (handler == "KikanSeigenClick") {
+    out = model_->SetRestrictionMode(tag);
   } else if (handler == "JClick") {
     switch (tag) {
       case 1: out = model_->PageStep(false, false); break;
@@ -329,6 +386,31 @@ void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
     return;
   }
   Show(out);
+}
+
+void TMainFormF::HizukeJunpCon(int kind) {
+  LedgerOutcome out;
+  if (kind == 1 || kind == 2) {
+    ready_ = false;
+    const std::optional<std::string> answer =
+        RunInputDialog(this, kind == 1 ? kDayOffsetRequest : kDateJumpRequest,
+                       std::to_string(model_->Displayed().start));
+    ready_ = true;
+    if (!answer) return;  // cancelled: nothing changes and nothing is said
+    out = model_->JumpTo(static_cast<DateNumber>(std::stol(*answer)));
+  } else {
+    out = model_->BackToToday(Today());
+  }
+  Show(out);
+}
+
+void TMainFormF::OpenHelpCon() {
+  ready_ = false;
+  OpenHelp(this);
+  ready_ = true;
+  Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
+                                                            SharedSettings().simpleReading},
+                       "", model_->Row(), 0)});
 }
 
 void TMainFormF::folderOpenClick() {
@@ -376,10 +458,20 @@ bool TMainFormF::WMKEYDOWN(int key, Qt::KeyboardModifiers mods) {
       else return true;
       break;
     case Qt::Key_F1:
+      ResetSpeech();
+      if (mod == Ctrl) {
+        out = m.NextView();
+        break;
+      }
+      if (mod == None) OpenHelpCon();
+      return true;
+    case Qt::Key_J:
       if (mod != Ctrl) return false;
       ResetSpeech();
-      out = m.NextView();
-      break;
+      HizukeJunpCon(2);
+      return true;
+    case Qt::Key_Escape:
+      return true;
     case Qt::Key_F6:
       ResetSpeech();
       out = m.StepZoom(true);
@@ -417,6 +509,7 @@ void TMainFormF::Show(const LedgerOutcome& out) {
   MenuCheckCon("mycalender", 2, s.myCalendarTitle ? 1 : 2);
   MenuCheckCon("SyosaiYomi", 2, s.simpleReading ? 1 : 2);
   MenuCheckCon("NyuSykin", 2, s.entryKind);
+  MenuCheckCon("KikanSeigen", 2, model_->CurrentRestriction().mode);
   HyojiYosik();
   if (drawnRevision_ != model_->Revision()) GridSet();
   SyncCursor();

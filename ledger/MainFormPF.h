@@ -8,6 +8,11 @@
 // Start-up hooks: the windows that create the first cash book and ask for the
 // start password live elsewhere; the program hands them in before the window is
 // shown. Without them, a start that needs them ends with a message.
+//
+// The first activation opens the cash book; every later activation (back from
+// another program or window) only reapplies the colours and zoom of Haset.ini.
+// Esc does nothing here: the ledger closes only through its File menu or the
+// window's close box.
 
 #include <functional>
 #include <memory>
@@ -45,9 +50,13 @@ class TMainFormF : public SfForm {
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void MenuClick(const QString& handler, int tag, QAction* item) override;
   void FormActivate() override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool OpenFirstCashBook();  // steps 3 to 6 of the first activation
+  void ReapplyDisplay();     // colours and zoom from Haset.ini, at every activation
+  void HizukeJunpCon(int kind);  // 1 by days, 2 to a date (input dialog), else today
+  void OpenHelpCon();            // F1: the help viewer, then the row from column 0
   void BuildMenus();
   void HinmokuMenuSet();
   void KoumokuNameSet();

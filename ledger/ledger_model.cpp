@@ -316,6 +316,26 @@ LedgerOutcome LedgerModel::SetEntryKind(int kind) {
   return Say(AnnounceLedgerFrom(0));
 }
 
+LedgerOutcome LedgerModel::SetRestrictionMode(int mode) {
+  if (mode != 1 && mode != 2) return {};
+  const std::filesystem::path ini = DataSetIniPath(settings_.cashBookName);
+  LedgerOutcome out;
+  if (mode == 1) {
+    restriction_ = RestrictionFrom(displayed_.start, settings_.firstMonth);
+    SaveRestriction(ini, restriction_);
+    displayed_ = ClampToRestriction(settings_.viewKind, displayed_.start, true, settings_.weekStart,
+                                    settings_.firstMonth, restriction_);
+    DataSQLSet();
+    out.message = RestrictionOnText(restriction_);
+  } else {
+    restriction_.mode = 2;
+    WriteIniValue(ini, kKeyRestrictionMode, static_cast<std::int64_t>(2));
+    out.message = RestrictionOffText();
+  }
+  out.announcement = Say(AnnounceLedger()).announcement;
+  return out;
+}
+
 LedgerOutcome LedgerModel::SwitchItem(int classIndex, int item) {
   if (item != settings_.currentItem) {
     settings_.classIndex = classIndex;

@@ -105,6 +105,11 @@ class LedgerModel {
   LedgerOutcome SetSimpleReading(bool on);
   LedgerOutcome SetMyCalendarTitle(bool on);
   LedgerOutcome SetEntryKind(int kind);    // 1 deposit, 2 withdrawal
+  // KikanSeigenClick: mode 1 switches the restriction on for the 12 months from
+  // the first month of the displayed start's year (written to DataSet.ini, the
+  // period clamped into it, the ledger reloaded); 2 switches it off. The message
+  // says which period was set or that it was lifted.
+  LedgerOutcome SetRestrictionMode(int mode);
   // HinmokuKirikae + DataSQLSet: classIndex 0 accounts, 1 income, 2 expense.
   LedgerOutcome SwitchItem(int classIndex, int item);
 

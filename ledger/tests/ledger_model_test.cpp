@@ -364,6 +364,43 @@ TEST_F(LedgerModelTest, RestrictionRefusesMovesOutside) {
   EXPECT_EQ(settings_.weekStart, 1);
 }
 
+TEST_F(LedgerModelTest, RestrictionSwitchedOnAndOff) {
+  const std::filesystem::path ini = DataSetIniPath("家計");
+  settings_.firstMonth = 4;
+  LedgerModel& m = Model(kViewMonth);
+  m.Start(20110215);
+  // From the displayed start's calendar year and the first month; February
+  // lies before it, so the month view moves to the restriction's first month.
+  LedgerOutcome out = m.SetRestrictionMode(1);
+  EXPECT_EQ(out.message, "期間を2011年 4月 1日～2012年 3月31日に設定しました");
+  EXPECT_EQ(out.announcement, "2011年 4月度 4件  繰越残高 1,400 現金");
+  EXPECT_EQ(ReadIniString(ini, "環境設定", "開始", ""), "20110401");
+  EXPECT_EQ(ReadIniString(ini, "環境設定", "期間制限設定", ""), "1");
+  EXPECT_EQ(m.PageStep(false, false).message, "制限期間 2011年 4月 1日～2012年 3月31日の 範囲外です");
+  EXPECT_EQ(m.Displayed(), (Period{20110401, 20110430}));
+  EXPECT_EQ(m.SetFirstMonth(5).message, "期間設定が有効になっていますので解除してください");
+  EXPECT_EQ(settings_.firstMonth, 4);
+
+  out = m.SetRestrictionMode(2);
+  EXPECT_EQ(out.message, "期間制限を解除しました");
+  EXPECT_EQ(out.announcement, "2011年 4月度 4件  繰越残高 1,400 現金");
+  EXPECT_EQ(ReadIniString(ini, "環境設定", "期間制限設定", ""), "2");
+  EXPECT_EQ(ReadIniString(ini, "環境設定", "開始", ""), "20110401");  // kept for next time
+  EXPECT_EQ(m.PageStep(false, false).message, "");
+  EXPECT_EQ(m.Displayed(), (Period{20110301, 20110331}));
+  EXPECT_FALSE(LoadRestriction(ini).IsOn());
+}
+
+// Switching on in the week view from a week that starts before the new
+// restriction: the week view jumps to the week holding the restriction's last day.
+TEST_F(LedgerModelTest, RestrictionSwitchedOnClampsTheWeek) {
+  settings_.firstMonth = 4;
+  LedgerModel& m = Model(kViewWeek);
+  m.Start(20110329);  // the week of Sunday 27 March to Saturday 2 April
+  EXPECT_EQ(m.SetRestrictionMode(1).message, "期間を2011年 4月 1日～2012年 3月31日に設定しました");
+  EXPECT_EQ(m.Displayed(), (Period{20120325, 20120331}));
+}
+
 TEST_F(LedgerModelTest, PreviousAndNextDateWithEntries) {
   LedgerModel& m = Model();
   m.Start(20110405);

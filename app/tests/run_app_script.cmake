@@ -1,0 +1,60 @@
+# One end-to-end run of the real program:
+#   SETUP   fixture commands before the run, separated by "+" (each a list of
+#           arguments of FIXTURE separated by ",")
+#   PROGRAM saifuna2 --script SCRIPT, with a fresh data root, today TODAY
+#   EXPECTED the transcript, compared byte for byte
+#   CHECK   fixture commands after the run, as SETUP
+#   UNTOUCHED when ON, every file under the data root's dat folder and Haset.ini
+#           must be byte for byte what they were before the run
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/home)
+set(ENV{SAIFUNA2_HOME} ${WORK}/home)
+set(ENV{SAIFUNA2_TODAY} ${TODAY})
+set(ENV{LANG} C.UTF-8)
+unset(ENV{SAIFUNA2_SPEECH})
+
+function(run_fixture commands)
+  string(REPLACE "+" ";" list "${commands}")
+  foreach(command IN LISTS list)
+    string(REPLACE "," ";" args "${command}")
+    execute_process(COMMAND ${FIXTURE} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "fixture command '${command}' failed (${rc}): ${err}")
+    endif()
+  endforeach()
+endfunction()
+
+function(data_digest out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${WORK}/home/dat/* ${WORK}/home/Haset.ini)
+  list(SORT files)
+  set(digest "")
+  foreach(f IN LISTS files)
+    file(SHA256 ${f} h)
+    string(APPEND digest "${f} ${h}\n")
+  endforeach()
+  set(${out} "${digest}" PARENT_SCOPE)
+endfunction()
+
+if(SETUP)
+  run_fixture("${SETUP}")
+endif()
+data_digest(before)
+execute_process(COMMAND ${PROGRAM} --script ${SCRIPT} --transcript ${WORK}/transcript.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "scripted run failed (${rc}): ${err}")
+endif()
+file(READ ${WORK}/transcript.txt got)
+file(READ ${EXPECTED} want)
+if(NOT got STREQUAL want)
+  message(FATAL_ERROR "the transcript differs from ${EXPECTED}:\n--- got\n${got}--- want\n${want}")
+endif()
+if(UNTOUCHED)
+  data_digest(after)
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the data changed:\n--- before\n${before}--- after\n${after}")
+  endif()
+endif()
+if(CHECK)
+  run_fixture("${CHECK}")
+endif()
