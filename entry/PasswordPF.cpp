@@ -24,6 +24,8 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 TPasswordF::TPasswordF(CashBookDb& db, QWidget* parent) : SfForm(QStringLiteral("PasswordF"), parent), db_(db) {
   SetCaption(kPasswordCaption);
+  // The cash book holds the truth; the copy in memory follows it.
+  SharedSettings().startPassword = CurrentStartPassword(db_);
   const bool hasPassword = !SharedSettings().startPassword.empty();
 
   auto* grid = new QGridLayout(this);

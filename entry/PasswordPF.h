@@ -8,9 +8,9 @@
 // "パスワードの解除" removes it). Typed characters are never spoken: the edits
 // are password fields and read "*" for each character.
 //
-// The password is written into the cash book (password_rules.h) and kept as the
-// open cash book's start password in SharedSettings().startPassword, only once
-// the write succeeded. Answering anything but Yes to a question changes nothing.
+// The current password is read from the cash book at opening (and copied into
+// SharedSettings().startPassword); a new one is written into the cash book
+// (password_rules.h) and kept there in memory only once the write succeeded. Answering anything but Yes to a question changes nothing.
 //
 // Result (Dialog().result): "パスワード設定 " after setting or changing,
 // "パスワード解除 " after removing, empty when nothing was written.

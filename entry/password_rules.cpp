@@ -26,6 +26,10 @@ std::string NewPasswordProblem(std::string_view typed) {
   return {};
 }
 
+std::string CurrentStartPassword(CashBookDb& db) {
+  return TrimPassword(db.QueryText("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=0").value_or(""));
+}
+
 void WriteStartPassword(CashBookDb& db, std::string_view password) {
   Transaction transaction(db);
   db.Exec("UPDATE KamokuTable SET KamokuName=?1 WHERE Kamokuid=0", {password});

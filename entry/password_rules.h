@@ -32,6 +32,8 @@ std::string TrimPassword(std::string_view typed);
 // become the new password, else the message to show (caption "確認").
 std::string NewPasswordProblem(std::string_view typed);
 
+// The password of the open cash book ("" for none or no cash-book row).
+std::string CurrentStartPassword(CashBookDb& db);
 // Writes the password (already trimmed; empty removes it) into the cash-book
 // row, making the row when the cash book has none. StorageError on failure,
 // with nothing written.

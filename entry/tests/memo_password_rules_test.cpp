@@ -132,12 +132,14 @@ TEST_F(CashBookTest, StartPasswordIsWrittenIntoTheCashBookRow) {
   EXPECT_EQ(ReadStartPassword(folder), "");
   WriteStartPassword(*db_, "kagi'9");
   EXPECT_EQ(ReadStartPassword(folder), "kagi'9");
+  EXPECT_EQ(CurrentStartPassword(*db_), "kagi'9");
   WriteStartPassword(*db_, "");
   EXPECT_EQ(ReadStartPassword(folder), "");
   EXPECT_EQ(db_->QueryInt("SELECT COUNT(*) FROM KamokuTable WHERE Kamokuid=0"), 1);
 
   // A cash book that lost its row gets it back with the first password.
   db_->Exec("DELETE FROM KamokuTable WHERE Kamokuid=0");
+  EXPECT_EQ(CurrentStartPassword(*db_), "");
   WriteStartPassword(*db_, "あいう");
   EXPECT_EQ(ReadStartPassword(folder), "あいう");
   EXPECT_EQ(db_->QueryInt("SELECT COUNT(*) FROM KamokuTable WHERE Kamokuid=0"), 1);

@@ -144,7 +144,9 @@ class PasswordWindowTests : public QObject {
 
   void onlyYesRemovesThePassword() {
     SetStored("kagi9");
+    sf::SharedSettings().startPassword.clear();  // a stale copy: the cash book decides
     Opened o;
+    QCOMPARE(o.dialog->Label1()->text(), QStringLiteral("更新パスワード"));
     o.Verify("kagi9");
     o.Key(o.dialog->Edit2(), Qt::Key_Tab);
     QVERIFY(o.dialog->Button1()->hasFocus());
