@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
+#include "entry/SELECTPF.h"
 #include "foundation/codepage.h"
+#include "foundation/folders.h"
 #include "speech/speech_service.h"
 #include "speech/words.h"
 #include "storage/DbisamDb_K.h"
@@ -178,6 +180,7 @@ void TADDF::BuildWindow() {
 
 void TADDF::BuildMenus() {
   QMenu* file = AddMenu(QStringLiteral("FileMenu"), QStringLiteral("ファイル(&F)"));
+  AddCommand(file, QStringLiteral("WordList1"), QStringLiteral("単語リストを開く(&T)      Ctrl+F4"), 1);
   AddCommand(file, QStringLiteral("Touroku1"), QStringLiteral("登録(&S)    F5"), 3);
   AddCommand(file, QStringLiteral("Exit1"), QStringLiteral("終了(&X)"), 10);
   QMenu* edit = AddMenu(QStringLiteral("HensyuMenu"), QStringLiteral("編集(&E)"));
@@ -378,6 +381,12 @@ bool TADDF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_F5:
       if (tourokuAvailable_) TourokuCon();
       return true;
+    case Qt::Key_F4:
+      if (ctrl && currentTag_ == 4) {
+        CtrlF4Con(1);
+        return true;
+      }
+      return false;
     default:
       break;
   }
@@ -428,6 +437,9 @@ void TADDF::MenuClick(const QString& handler, int tag, QAction*) {
     return;
   }
   switch (tag) {
+    case 1:
+      if (currentTag_ == 4) CtrlF4Con(1);
+      break;
     case 3:
       if (tourokuAvailable_) TourokuCon();
       break;
@@ -438,6 +450,26 @@ void TADDF::MenuClick(const QString& handler, int tag, QAction*) {
     default:
       break;
   }
+}
+
+// --- word list and calculator ----------------------------------------------------------
+
+void TADDF::CtrlF4Con(int tag) {
+  if (tag != 1) return;
+  const WordFile words = ReadWordFile(RedirectedProgramFile(kWordFileName));
+  if (!words.problem.empty()) {
+    const std::string message =
+        words.problem == kNoWordsMessage ? std::string(kEntryEmptyWordFileMessage) : words.problem;
+    ShowMessage(this, "確認", message);
+    return;
+  }
+  const std::optional<std::string> word = ChooseWord(this);
+  // The list used the shared request and result; this dialog has written nothing.
+  Dialog().request = std::string(mode_ == EntryMode::Add ? kAddRequest : kCorrectRequest);
+  Dialog().result.clear();
+  if (!word) return;
+  InsertInto(edit1_, QString::fromStdString(*word));
+  Announce(ControlLabel(words_, 4) + " " + edit1_->text().toStdString());
 }
 
 // --- edit commands ------------------------------------------------------------------------
@@ -460,8 +492,9 @@ void TADDF::EditHensyuCon(int tag) {
 // cannot hold are refused, the description's byte limit and the amount's length
 // hold), but the amount's digit filter does not apply: a pasted non-number is
 // refused at registration with a message.
-void TADDF::PasteInto(SfEdit* edit) {
-  QString text = QApplication::clipboard()->text();
+void TADDF::PasteInto(SfEdit* edit) { InsertInto(edit, QApplication::clipboard()->text()); }
+
+void TADDF::InsertInto(SfEdit* edit, QString text) {
   const int lineBreak = static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
   if (lineBreak >= 0) text.truncate(lineBreak);  // a one-line field takes the first line
   if (const std::string bad = FirstNonCp932Char(text.toStdString()); !bad.empty()) {

@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+#include <QString>
+
 #include "entry/add_rules.h"
 #include "ui/sf_edit.h"
 #include "ui/sf_form.h"
@@ -92,6 +94,9 @@ class TADDF : public SfForm {
   void TourokuCon();
   void EditHensyuCon(int tag);
   void PasteInto(SfEdit* edit);
+  // Replaces the selection (or inserts at the caret) as typing would.
+  void InsertInto(SfEdit* edit, QString text);
+  void CtrlF4Con(int tag);  // 1 word list, 2 calculator
 
   CashBookDb& db_;
   const Catalogue& catalogue_;

@@ -9,7 +9,13 @@
 
 #include <optional>
 
+#include <QListWidget>
+
+#include <filesystem>
+#include <fstream>
+
 #include "entry/AddPF.h"
+#include "entry/SELECTPF.h"
 #include "entry/tests/entry_fixture.h"
 #include "storage/SaifunaKansuuP.h"
 #include "tools/tests/window_test_support.h"
@@ -401,6 +407,53 @@ class AddWindowTests : public QObject {
     QCOMPARE(TakeSpoken(), (V{"摘要 電気代電気代"}));
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     QVERIFY(!editMenu->isEnabled());
+  }
+
+  void wordListFillsTheDescription() {
+    const std::filesystem::path home = qgetenv("SAIFUNA2_HOME").toStdString();
+    const std::filesystem::path wordFile = home / "tango.txt";
+    std::ofstream(wordFile, std::ios::binary | std::ios::trunc) << "電気代\nガス代\n";
+    Open("追加", AddOn(1));
+    QVERIFY(!dialog_->Command(QStringLiteral("WordList1"))->isEnabled());
+    for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
+    QVERIFY(dialog_->Command(QStringLiteral("WordList1"))->isEnabled());
+    Type(QStringLiteral("4月分"));
+    dialog_->Edit1()->setSelection(2, 1);  // the word takes the place of the selection
+    TakeSpoken();
+    WhenModalOpens([](QWidget* modal) {
+      auto* list = qobject_cast<sf::TSELECTF*>(modal);
+      QVERIFY(list);
+      QTest::keyClick(list->ListBox1(), Qt::Key_Down);
+      QTest::keyClick(list->ListBox1(), Qt::Key_Return);
+    });
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(dialog_->Edit1()->text(), QStringLiteral("4月ガス代"));
+    QCOMPARE(TakeSpoken().back(), std::string("摘要 4月ガス代"));
+    QCOMPARE(sf::Dialog().request, std::string("追加"));
+    QVERIFY(sf::Dialog().result.empty());
+    QVERIFY(dialog_->TourokuAvailable());
+
+    // Esc in the list changes nothing.
+    WhenModalOpens([](QWidget* modal) { QTest::keyClick(modal->focusWidget(), Qt::Key_Escape); });
+    dialog_->Command(QStringLiteral("WordList1"))->trigger();
+    QCOMPARE(dialog_->Edit1()->text(), QStringLiteral("4月ガス代"));
+    dialog_->activateWindow();  // what the window manager does when the list has gone
+    QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog_->Edit1()));
+
+    // An empty word file and a missing one are said before any list opens.
+    std::ofstream(wordFile, std::ios::binary | std::ios::trunc) << "\n";
+    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(Contains(TakeTranscript(), "msg\t確認\t単語ファイルにデータがありません\tok"));
+    std::filesystem::remove(wordFile);
+    const QByteArray share = qgetenv("SAIFUNA2_SHARE");
+    qputenv("SAIFUNA2_SHARE", (home / "no_share").string().c_str());  // no starter list to copy
+    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    if (share.isNull()) qunsetenv("SAIFUNA2_SHARE"); else qputenv("SAIFUNA2_SHARE", share);
+    QVERIFY(Contains(TakeTranscript(), "msg\t確認\t単語ファイルがありません\tok"));
+    QCOMPARE(dialog_->Edit1()->text(), QStringLiteral("4月ガス代"));
   }
 };
 
