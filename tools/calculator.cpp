@@ -367,6 +367,8 @@ CalcNumber NumberValue(NumberForm form, std::string_view t) {
   return DecimalValue(t);
 }
 
+constexpr std::size_t kMaxTokens = 4096;
+
 std::vector<Token> Tokenize(std::string_view text) {
   std::vector<Token> tokens;
   std::size_t pos = 0;
@@ -397,6 +399,9 @@ std::vector<Token> Tokenize(std::string_view text) {
       token.text = std::string(rest.substr(0, best));
     }
     tokens.push_back(std::move(token));
+    // Parsing and computing recurse once per level; a pasted text of thousands
+    // of parentheses must not exhaust the stack.
+    if (tokens.size() > kMaxTokens) InputError();
     pos += best;
   }
   tokens.push_back(Token{});

@@ -84,6 +84,7 @@ class CalcNumber {
 // PI, and function calls NAME(expr, ...). Names ignore letter case.
 // The whole text is parsed before anything is computed, so a text that is not
 // an expression always raises the syntax error, whatever else is wrong in it.
+// A text of more than 4096 tokens raises the input error.
 // Raises CalcError.
 CalcNumber EvaluateExpression(std::string_view text);
 

@@ -139,6 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"LiteralOverflow", "1e400", kFloat, kFloatOverflowText}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ExpressionLength, LongTextsAreComputedAndHugeOnesRefused) {
+  std::string sum = "1";
+  for (int i = 1; i < 2000; ++i) sum += "+1";
+  EXPECT_EQ(EvaluateExpression(sum).ToDouble(), 2000);
+  const std::string deep = std::string(1000, '(') + "7" + std::string(1000, ')');
+  EXPECT_EQ(EvaluateExpression(deep).ToDouble(), 7);
+  const std::string huge = std::string(50000, '(') + "7" + std::string(50000, ')');
+  try {
+    EvaluateExpression(huge);
+    FAIL() << "a text of 100001 tokens was computed";
+  } catch (const CalcError& e) {
+    EXPECT_EQ(e.Kind(), CalcErrorKind::Input);
+  }
+}
+
 // Decimal fractions stay exact through + - * / and whole powers.
 TEST(CalculatorExactness, DecimalFractionsDoNotDrift) {
   struct {
