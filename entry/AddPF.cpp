@@ -26,6 +26,7 @@
 #include "storage/catalogue.h"
 #include "storage/settings.h"
 #include "tools/HelpPF.h"
+#include "tools/KANIDENTAKUPF.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 
@@ -181,6 +182,7 @@ void TADDF::BuildWindow() {
 void TADDF::BuildMenus() {
   QMenu* file = AddMenu(QStringLiteral("FileMenu"), QStringLiteral("ファイル(&F)"));
   AddCommand(file, QStringLiteral("WordList1"), QStringLiteral("単語リストを開く(&T)      Ctrl+F4"), 1);
+  AddCommand(file, QStringLiteral("Calc1"), QStringLiteral("簡易電卓(&C)  Ctrl+F4"), 2);
   AddCommand(file, QStringLiteral("Touroku1"), QStringLiteral("登録(&S)    F5"), 3);
   AddCommand(file, QStringLiteral("Exit1"), QStringLiteral("終了(&X)"), 10);
   QMenu* edit = AddMenu(QStringLiteral("HensyuMenu"), QStringLiteral("編集(&E)"));
@@ -382,8 +384,8 @@ bool TADDF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
       if (tourokuAvailable_) TourokuCon();
       return true;
     case Qt::Key_F4:
-      if (ctrl && currentTag_ == 4) {
-        CtrlF4Con(1);
+      if (ctrl && (currentTag_ == 4 || currentTag_ == 5)) {
+        CtrlF4Con(currentTag_ == 4 ? 1 : 2);
         return true;
       }
       return false;
@@ -440,6 +442,9 @@ void TADDF::MenuClick(const QString& handler, int tag, QAction*) {
     case 1:
       if (currentTag_ == 4) CtrlF4Con(1);
       break;
+    case 2:
+      if (currentTag_ == 5) CtrlF4Con(2);
+      break;
     case 3:
       if (tourokuAvailable_) TourokuCon();
       break;
@@ -455,6 +460,14 @@ void TADDF::MenuClick(const QString& handler, int tag, QAction*) {
 // --- word list and calculator ----------------------------------------------------------
 
 void TADDF::CtrlF4Con(int tag) {
+  if (tag == 2) {
+    const std::optional<std::int64_t> value = RunCalculator(this, calculatorMemory_);
+    Dialog().result.clear();  // the calculator's answer is not this dialog's
+    if (!value) return;
+    edit2_->setText(QString::number(*value));
+    Announce(ControlLabel(words_, 5) + " " + edit2_->text().toStdString());
+    return;
+  }
   if (tag != 1) return;
   const WordFile words = ReadWordFile(RedirectedProgramFile(kWordFileName));
   if (!words.problem.empty()) {

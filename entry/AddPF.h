@@ -15,6 +15,10 @@
 //   entryId the id_No written. Empty: nothing was written.
 // RunEntryDialog does the opening and answers whether an entry was written.
 //
+// Ctrl+F4 (and the ファイル menu) opens the word list (entry/SELECTPF.h) from the
+// description and the calculator (tools/KANIDENTAKUPF.h) from the amount; the
+// calculator remembers its boxes while this dialog is open.
+//
 // Controls by Tag: 1 ComboBox1 kind (入金 / 出金), 2 ComboBox2 group, 3 ComboBox3
 // item, 4 Edit1 description (100 bytes), 5 Edit2 amount (13 characters, digits
 // typed only), 6 Button1 登録, 7 Button2 キャンセル. The register command (button,
@@ -28,6 +32,7 @@
 #include <QString>
 
 #include "entry/add_rules.h"
+#include "tools/calculator.h"
 #include "ui/sf_edit.h"
 #include "ui/sf_form.h"
 
@@ -104,6 +109,7 @@ class TADDF : public SfForm {
   EntryWords words_;
   std::string accountName_;
   std::unique_ptr<EntryChoices> choices_;
+  CalculatorMemory calculatorMemory_;  // empty for each new dialog
 
   QLabel* label_[5] = {};
   QComboBox* combo_[3] = {};

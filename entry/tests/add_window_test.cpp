@@ -16,6 +16,7 @@
 
 #include "entry/AddPF.h"
 #include "entry/SELECTPF.h"
+#include "tools/KANIDENTAKUPF.h"
 #include "entry/tests/entry_fixture.h"
 #include "storage/SaifunaKansuuP.h"
 #include "tools/tests/window_test_support.h"
@@ -454,6 +455,39 @@ class AddWindowTests : public QObject {
     if (share.isNull()) qunsetenv("SAIFUNA2_SHARE"); else qputenv("SAIFUNA2_SHARE", share);
     QVERIFY(Contains(TakeTranscript(), "msg\t確認\t単語ファイルがありません\tok"));
     QCOMPARE(dialog_->Edit1()->text(), QStringLiteral("4月ガス代"));
+  }
+
+  void calculatorFillsTheAmount() {
+    Open("追加", AddOn(1));
+    for (int i = 0; i < 4; ++i) Key(Qt::Key_Tab);
+    QVERIFY(dialog_->Command(QStringLiteral("Calc1"))->isEnabled());
+    QVERIFY(!dialog_->Command(QStringLiteral("WordList1"))->isEnabled());
+    TakeSpoken();
+    WhenModalOpens([](QWidget* modal) {
+      auto* calc = qobject_cast<sf::TKANIDENTAKUF*>(modal);
+      QVERIFY(calc);
+      QTest::keyClicks(calc->Edit1(), "12*100");
+      QTest::keyClick(calc->Edit1(), Qt::Key_Tab);
+      QTest::keyClick(calc->Edit2(), Qt::Key_Tab);
+      QTest::keyClick(calc->Edit3(), Qt::Key_Return);
+    });
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(dialog_->Edit2()->text(), QStringLiteral("1200"));
+    QCOMPARE(TakeSpoken().back(), std::string("金額 1200"));
+    QVERIFY(dialog_->TourokuAvailable());
+    QVERIFY(sf::Dialog().result.empty());
+
+    // Opened again, it shows the expression it handed back; Esc changes nothing.
+    QString remembered;
+    WhenModalOpens([&remembered](QWidget* modal) {
+      auto* calc = qobject_cast<sf::TKANIDENTAKUF*>(modal);
+      remembered = calc->Edit1()->text();
+      QTest::keyClick(calc->Edit1(), Qt::Key_Escape);
+    });
+    dialog_->Command(QStringLiteral("Calc1"))->trigger();
+    QCOMPARE(remembered, QStringLiteral("12*100"));
+    QCOMPARE(dialog_->Edit2()->text(), QStringLiteral("1200"));
+    QVERIFY(sf::Dialog().result.empty());
   }
 };
 
