@@ -5,9 +5,19 @@
 //   build/bin/saifuna2_bench                 all measurements
 //   build/bin/saifuna2_bench --plans         also print the query plans
 //   build/bin/saifuna2_bench --benchmark_filter=Balance
+//   build/bin/saifuna2_bench --benchmark_filter=LedgerKey   the ledger window's keys
+//
+// LedgerKey/*: the ledger window itself (offscreen) on the generated book: the
+// time from a key press reaching the window to its announcement being queued,
+// which covers the requery, the balances, the grid and the spoken text. Only the
+// key press is timed (manual time); putting the window where the press starts
+// from is not.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <chrono>
 #include <cstdio>
@@ -21,8 +31,13 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "ledger/MainFormPF.h"
 #include "ledger/ledger_query.h"
+#include "speech/speech_service.h"
 #include "storage/SaifunaKansuuP.h"
+#include "ui/announcer.h"
+#include "ui/sf_grid.h"
+#include "ui/ui_init.h"
 
 namespace sf {
 namespace {
@@ -271,6 +286,113 @@ void BM_RefreshEntrySides(benchmark::State& state) {
   for (auto _ : state) RefreshEntrySides(b.db);
 }
 
+// --- The ledger window --------------------------------------------------------------
+
+// One ledger window per book, opened as at start-up (Haset.ini names the book);
+// closed before the application object goes.
+std::map<int, std::unique_ptr<TMainFormF>> windows;
+
+TMainFormF& LedgerWindow(int entries) {
+  auto it = windows.find(entries);
+  if (it != windows.end()) return *it->second;
+  OpenBook(entries);  // generated when missing
+  WriteIniValue(HasetIniPath(), kKeyCashBook, BookName(entries));
+  WriteIniValue(HasetIniPath(), kKeyViewKind, std::string("1"));
+  auto w = std::make_unique<TMainFormF>();
+  w->show();
+  while (!w->Ready()) QApplication::processEvents();
+  return *windows.emplace(entries, std::move(w)).first->second;
+}
+
+void Press(TMainFormF& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(w.Grid1(), &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QApplication::sendEvent(w.Grid1(), &release);
+}
+
+// Lets the grid draw and the pending announcement be spoken (untimed).
+void Settle(TMainFormF& w) {
+  QApplication::processEvents();
+  w.Pending().Flush();
+}
+
+// Until the window shows viewKind (Ctrl+F1 steps day, week, month, year).
+void ViewTo(TMainFormF& w, int viewKind) {
+  for (int k = 0; k < 4 && w.Model()->Grid().viewKind != viewKind; ++k)
+    Press(w, Qt::Key_F1, Qt::ControlModifier);
+  Settle(w);
+}
+
+// Back to "today", the first month of the book (untimed).
+void BackToStart(TMainFormF& w) {
+  Press(w, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle(w);
+}
+
+// Times one press; the announcement must be queued when it returns.
+double TimedPress(benchmark::State& state, TMainFormF& w, int key, Qt::KeyboardModifiers mods) {
+  w.Pending().Cancel();
+  const auto t0 = std::chrono::steady_clock::now();
+  Press(w, key, mods);
+  const auto t1 = std::chrono::steady_clock::now();
+  if (!w.Pending().IsPending()) state.SkipWithError("no announcement was queued");
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// PageDown in the month view, walking month by month from April 2011 to the
+// book's last month and round again.
+void BM_LedgerKeyPageDownMonth(benchmark::State& state) {
+  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(w, kViewMonth);
+  BackToStart(w);
+  size_t rows = 0, presses = 0;
+  for (auto _ : state) {
+    if (w.Model()->Displayed().start >= kLastDay / 100 * 100 + 1) BackToStart(w);
+    state.SetIterationTime(TimedPress(state, w, Qt::Key_PageDown, Qt::NoModifier));
+    rows += w.Model()->Grid().entryCount;
+    ++presses;
+    Settle(w);
+  }
+  state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
+}
+
+// Ctrl+Down (the next date with entries) in the given view.
+void LedgerKeyCtrlDown(benchmark::State& state, int viewKind) {
+  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(w, viewKind);
+  BackToStart(w);
+  size_t rows = 0, presses = 0;
+  for (auto _ : state) {
+    const Period before = w.Model()->Displayed();
+    state.SetIterationTime(TimedPress(state, w, Qt::Key_Down, Qt::ControlModifier));
+    rows += w.Model()->Grid().entryCount;
+    ++presses;
+    Settle(w);
+    if (w.Model()->Displayed() == before) BackToStart(w);  // no later entry
+  }
+  state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
+}
+void BM_LedgerKeyCtrlDownDay(benchmark::State& state) { LedgerKeyCtrlDown(state, kViewDay); }
+void BM_LedgerKeyCtrlDownMonth(benchmark::State& state) { LedgerKeyCtrlDown(state, kViewMonth); }
+
+// Ctrl+F1 into the view given as the second argument, from the one before it.
+void BM_LedgerKeyCtrlF1(benchmark::State& state) {
+  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
+  const int target = static_cast<int>(state.range(1));
+  const int from = target == kViewDay ? kViewYear : target - 1;
+  size_t rows = 0, presses = 0;
+  for (auto _ : state) {
+    ViewTo(w, from);
+    BackToStart(w);
+    state.SetIterationTime(TimedPress(state, w, Qt::Key_F1, Qt::ControlModifier));
+    rows += w.Model()->Grid().entryCount;
+    ++presses;
+    Settle(w);
+  }
+  state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
+}
+
 constexpr int kSizes[] = {100000, 1000000};
 
 void RegisterAll() {
@@ -294,6 +416,28 @@ void RegisterAll() {
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+  }
+  // The window's keys last, each size after the other so the two are compared
+  // under the same conditions.
+  for (int n : kSizes) {
+    benchmark::RegisterBenchmark("LedgerKeyPageDownMonth", BM_LedgerKeyPageDownMonth)
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LedgerKeyCtrlDownDay", BM_LedgerKeyCtrlDownDay)
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LedgerKeyCtrlDownMonth", BM_LedgerKeyCtrlDownMonth)
+        ->Arg(n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    for (int view = kViewDay; view <= kViewYear; ++view)
+      benchmark::RegisterBenchmark("LedgerKeyCtrlF1", BM_LedgerKeyCtrlF1)
+          ->Args({n, view})
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(view == kViewYear ? 20 : 100);
   }
 }
 
@@ -346,6 +490,14 @@ int main(int argc, char** argv) {
   // The generated books live in their own data root, never the user's.
   std::filesystem::create_directories(sf::DataRoot());
   setenv("SAIFUNA2_HOME", sf::DataRoot().c_str(), 1);
+  // The ledger window: offscreen, silent, "today" inside the book's years.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("SAIFUNA2_SPEECH", "none", 1);
+  setenv("SAIFUNA2_TODAY", "20110415", 1);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  sf::InitUi();
+  sf::InitSpeech();
   bool plans = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -364,8 +516,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    sf::windows.clear();
     return 1;
   }
+  sf::windows.clear();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "ledger/MainFormPF.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QUrl>
@@ -528,11 +529,24 @@ void TMainFormF::GridSet() {
   QStringList titles;
   for (const std::string& t : g.titles) titles << Q(t);
   grid_->SetTitles(titles);
-  for (int r = 1; r < g.RowCount(); ++r)
-    for (int c = 0; c < g.ColCount(); ++c) grid_->SetCellText(c, r, g.Cell(c, r));
+  {
+    // One change notice for the whole table instead of one per cell: a year of
+    // a busy account has tens of thousands of cells. Rows were added above, with
+    // notices, so the view already knows the table's size.
+    QAbstractItemModel* cells = grid_->model();
+    {
+      const QSignalBlocker quiet(cells);
+      for (int r = 1; r < g.RowCount(); ++r)
+        for (int c = 0; c < g.ColCount(); ++c) grid_->SetCellText(c, r, g.Cell(c, r));
+    }
+    emit cells->dataChanged(cells->index(0, 0),
+                            cells->index(cells->rowCount() - 1, cells->columnCount() - 1));
+  }
   for (const CellSpan& span : g.spans)
     if (span.lastCol > span.firstCol) grid_->MergeCells(span.firstCol, span.row, span.lastCol - span.firstCol + 1, 1);
-  grid_->ApplyZoom(SharedSettings().zoom);
+  // New rows take the zoom level's height already; every row is set again only
+  // when the level changed.
+  if (grid_->Zoom() != SharedSettings().zoom) grid_->ApplyZoom(SharedSettings().zoom);
   grid_->SetWidthStore("mototyo", g.keyList);
   if (!grid_->RestoreColumnWidths()) {
     const double scale = ZoomFontSize(SharedSettings().zoom) / 10.0;
