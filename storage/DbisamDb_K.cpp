@@ -447,14 +447,17 @@ std::string SummaryStep(const char* rec, bool debit, const char* sign) {
     const char* table;
     const char* keyColumn;
     std::string key;
-  } levels[] = {{"TukiSyukeiTable", "Nengetu", "CAST(" + r + ".Hizuke/100 AS INTEGER)"},
-                {"HiSyukeiTable", "Hizuke", r + ".Hizuke"}};
+    bool counts;
+  } levels[] = {{"TukiSyukeiTable", "Nengetu", "CAST(" + r + ".Hizuke/100 AS INTEGER)", false},
+                {"HiSyukeiTable", "Hizuke", r + ".Hizuke", true}};
   for (const Level& l : levels) {
     out += std::string("INSERT OR IGNORE INTO ") + l.table + " (Kamokuid," + l.keyColumn +
            ",KariSum,KasiSum) SELECT " + id + "," + l.key + ",0,0 WHERE " + cond + ";\n";
+    // The daily row also counts the entries, so a period's count needs no walk.
+    const std::string count = l.counts ? std::string(",Kensu=Kensu") + sign + "1" : std::string();
     out += std::string("UPDATE ") + l.table + " SET " + col + "=" + col + sign + "IFNULL(" + r +
-           ".Kingaku,0) WHERE " + cond + " AND Kamokuid=" + id + " AND " + l.keyColumn + "=" +
-           l.key + ";\n";
+           ".Kingaku,0)" + count + " WHERE " + cond + " AND Kamokuid=" + id + " AND " +
+           l.keyColumn + "=" + l.key + ";\n";
   }
   return out;
 }
@@ -477,7 +480,7 @@ std::vector<std::string> SummarySchema() {
   sql.push_back(
       "CREATE TABLE HiSyukeiTable (Kamokuid INTEGER NOT NULL, Hizuke INTEGER NOT NULL, "
       "KariSum INTEGER NOT NULL DEFAULT 0, KasiSum INTEGER NOT NULL DEFAULT 0, "
-      "PRIMARY KEY (Kamokuid, Hizuke)) WITHOUT ROWID");
+      "Kensu INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (Kamokuid, Hizuke)) WITHOUT ROWID");
   sql.push_back("CREATE TRIGGER TukiSyukei_ins AFTER INSERT ON SiwakeTable BEGIN\n" +
                 SummaryStep("NEW", true, "+") + SummaryStep("NEW", false, "+") + "END");
   sql.push_back("CREATE TRIGGER TukiSyukei_del AFTER DELETE ON SiwakeTable BEGIN\n" +
@@ -487,8 +490,8 @@ std::vector<std::string> SummarySchema() {
       "SiwakeTable BEGIN\n" +
       SummaryStep("OLD", true, "-") + SummaryStep("OLD", false, "-") +
       SummaryStep("NEW", true, "+") + SummaryStep("NEW", false, "+") + "END");
-  sql.push_back(std::string("INSERT INTO HiSyukeiTable (Kamokuid,Hizuke,KariSum,KasiSum) "
-                            "SELECT id, d, SUM(kari), SUM(kasi) FROM (") +
+  sql.push_back(std::string("INSERT INTO HiSyukeiTable (Kamokuid,Hizuke,KariSum,KasiSum,Kensu) "
+                            "SELECT id, d, SUM(kari), SUM(kasi), COUNT(*) FROM (") +
                 kEntrySides + ") GROUP BY id, d");
   sql.push_back(
       "INSERT INTO TukiSyukeiTable (Kamokuid,Nengetu,KariSum,KasiSum) "
@@ -518,6 +521,8 @@ bool EnsureSummary(CashBookDb& db) {
   bool complete = HasSchemaObject(db, "table", kSummaryTableName) &&
                   HasSchemaObject(db, "table", kDaySummaryTableName);
   for (const char* t : kTriggerNames) complete = complete && HasSchemaObject(db, "trigger", t);
+  // A cash book of an earlier version has daily sums without the entry count.
+  complete = complete && HasField(db, kDaySummaryTableName, "Kensu");
   if (complete) return false;
   Transaction tx(db);
   for (const char* t : kTriggerNames) db.Exec(std::string("DROP TRIGGER IF EXISTS ") + t);

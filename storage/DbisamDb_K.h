@@ -14,7 +14,8 @@
 //   the key and the schema are checked before anything is created or altered.
 // - TukiSyukeiTable holds, per item and month (Nengetu, yyyymm), and HiSyukeiTable
 //   per item and date, the debit and credit sums (KariSum, KasiSum) of
-//   SiwakeTable. Triggers on SiwakeTable (TukiSyukei_ins/_del/_upd) keep both exact
+//   SiwakeTable; the daily rows also count the entries of the item and date
+//   (Kensu). Triggers on SiwakeTable (TukiSyukei_ins/_del/_upd) keep both exact
 //   for every writer; an opening that finds a table or a trigger missing rebuilds
 //   them in one transaction.
 //   An entry whose debit and credit are the same item counts on the debit side
@@ -231,8 +232,8 @@ void AddDefaultGroups(CashBookDb& db);
 std::string ReadStartPassword(const std::filesystem::path& folder, const std::string& password);
 std::string ReadStartPassword(const std::filesystem::path& folder);  // with TablePassword()
 
-// Makes the monthly and daily summaries and their triggers when any of them is
-// missing, and fills them from SiwakeTable, in one transaction. True when they
+// Makes the monthly and daily summaries and their triggers when any of them (or
+// the daily entry count) is missing, and fills them from SiwakeTable, in one transaction. True when they
 // had to be rebuilt.
 bool EnsureSummary(CashBookDb& db);
 

@@ -155,6 +155,69 @@ TEST_F(BalanceTest, CashBookWithoutSummaryIsRebuiltOnOpening) {
   EXPECT_EQ(BalanceBefore(*db_, cat_, 20110401, 1), 10000 + 100 + 5000 - 1);
 }
 
+// The daily entry counts: an entry counts once for each item it names (once
+// when both sides name the same item), on its date; only dated entries count.
+TEST_F(BalanceTest, DailyEntryCountsStayExactUnderRawWrites) {
+  auto counted = [&] {
+    std::map<std::pair<long long, long long>, long long> m;
+    Statement st = db_->Prepare("SELECT Kamokuid, Hizuke, Kensu FROM HiSyukeiTable WHERE Kensu<>0");
+    while (st.Step()) m[{st.Int(0), st.Int(1)}] = st.Int(2);
+    return m;
+  };
+  auto actual = [&] {
+    std::map<std::pair<long long, long long>, long long> m;
+    Statement st = db_->Prepare(
+        "SELECT Kariid, Kasiid, Hizuke FROM SiwakeTable WHERE typeof(Hizuke)='integer'");
+    while (st.Step()) {
+      if (!st.IsNull(0)) ++m[{st.Int(0), st.Int(2)}];
+      if (!st.IsNull(1) && (st.IsNull(0) || st.Int(1) != st.Int(0))) ++m[{st.Int(1), st.Int(2)}];
+    }
+    return m;
+  };
+  std::mt19937 rng(77);
+  const int items[] = {1, 2, 3, 1001, 2001, 2002};
+  {
+    Transaction tx(*db_);
+    for (int i = 0; i < 400; ++i)
+      Add(20110100 + 1 + static_cast<int>(rng() % 20), items[rng() % 6], items[rng() % 6],
+          static_cast<Amount>(rng() % 3));  // zero amounts count as entries too
+    db_->Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku) VALUES (20110105,1,NULL,5),"
+              "(NULL,1,2001,6),(20110106,2001,2001,NULL)");
+    tx.Commit();
+  }
+  EXPECT_EQ(counted(), actual()) << "inserted";
+  db_->Exec("UPDATE SiwakeTable SET Hizuke=Hizuke+1 WHERE id_No % 3 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Kasiid=Kariid WHERE id_No % 7 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Kariid=2002, Kingaku=9 WHERE id_No % 5 = 0");
+  db_->Exec("UPDATE SiwakeTable SET Hizuke=NULL WHERE id_No % 17 = 0");
+  EXPECT_EQ(counted(), actual()) << "updated";
+  db_->Exec("DELETE FROM SiwakeTable WHERE id_No % 4 = 1");
+  const auto afterWrites = counted();
+  EXPECT_EQ(afterWrites, actual()) << "deleted";
+  db_->Exec("DROP TRIGGER TukiSyukei_del");
+  EXPECT_TRUE(EnsureSummary(*db_));
+  EXPECT_EQ(counted(), afterWrites) << "rebuilt";
+}
+
+// A cash book whose daily sums carry no entry count (an earlier version) gets
+// them rebuilt, counts included, when it is opened.
+TEST_F(BalanceTest, DailySumsWithoutCountsAreRebuiltOnOpening) {
+  Add(20110105, 1, 1001, 100);
+  Add(20110105, 2001, 1, 30);
+  db_.reset();
+  {
+    testing::RawDb raw(Home() / "dat" / "b" / "CashBook.db", "tarnobu");
+    raw.Exec("DROP TABLE HiSyukeiTable");
+    raw.Exec("CREATE TABLE HiSyukeiTable (Kamokuid INTEGER NOT NULL, Hizuke INTEGER NOT NULL, "
+             "KariSum INTEGER NOT NULL DEFAULT 0, KasiSum INTEGER NOT NULL DEFAULT 0, "
+             "PRIMARY KEY (Kamokuid, Hizuke)) WITHOUT ROWID");
+  }
+  db_.emplace(OpenCashBook("b", "tarnobu"));
+  EXPECT_EQ(db_->QueryInt("SELECT Kensu FROM HiSyukeiTable WHERE Kamokuid=1 AND Hizuke=20110105"), 2);
+  EXPECT_EQ(db_->QueryInt("SELECT Kensu FROM HiSyukeiTable WHERE Kamokuid=2001 AND Hizuke=20110105"), 1);
+  EXPECT_EQ(BalanceBefore(*db_, cat_, 20110106, 1), 10000 + 100 - 30);
+}
+
 TEST_F(BalanceTest, ItemSumsOverPeriodsMatchTheEntries) {
   std::mt19937 rng(42);
   const int items[] = {1, 2, 1001, 2001, 2002};
