@@ -75,6 +75,8 @@ class SfForm : public QDialog {
   // --- display settings ----------------------------------------------------------
   void ApplyColourScheme(int scheme);
   void ApplyZoom(int level);  // the grids of the window: font, row heights
+  // 0 until the first Apply: a window compares with these to skip a repeat, and
+  // the first apply must always reach the widgets.
   int ColourSchemeNumber() const { return scheme_; }
   int ZoomLevel() const { return zoom_; }
 
@@ -120,8 +122,8 @@ class SfForm : public QDialog {
   QMenuBar* menuBar_ = nullptr;
   QHash<QString, QPointer<QAction>> commands_;
   QHash<QString, QPointer<QMenu>> menus_;
-  int scheme_ = 2;
-  int zoom_ = 1;
+  int scheme_ = 0;
+  int zoom_ = 0;
   bool shown_ = false;
   bool closing_ = false;
   bool remembersPlace_ = true;
