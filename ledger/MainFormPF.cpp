@@ -1,7 +1,6 @@
 #include "ledger/MainFormPF.h"
 
 #include <QAction>
-#include <QSignalBlocker>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QUrl>
@@ -523,25 +522,20 @@ void TMainFormF::Show(const LedgerOutcome& out) {
 void TMainFormF::GridSet() {
   const LedgerGrid& g = model_->Grid();
   movingCursor_ = true;
+  // The cells are read from the model when shown: a year of a busy account is
+  // tens of thousands of rows, of which a screen shows a few dozen.
+  if (!grid_->IsVirtual()) {
+    grid_->SetCellSource([this](int col, int row) {
+      return model_ ? Q(model_->Grid().Cell(col, row)) : QString();
+    });
+  }
   grid_->SplitAllCells();
   grid_->SetColCount(g.ColCount());
   grid_->SetRowCount(g.RowCount());
   QStringList titles;
   for (const std::string& t : g.titles) titles << Q(t);
   grid_->SetTitles(titles);
-  {
-    // One change notice for the whole table instead of one per cell: a year of
-    // a busy account has tens of thousands of cells. Rows were added above, with
-    // notices, so the view already knows the table's size.
-    QAbstractItemModel* cells = grid_->model();
-    {
-      const QSignalBlocker quiet(cells);
-      for (int r = 1; r < g.RowCount(); ++r)
-        for (int c = 0; c < g.ColCount(); ++c) grid_->SetCellText(c, r, g.Cell(c, r));
-    }
-    emit cells->dataChanged(cells->index(0, 0),
-                            cells->index(cells->rowCount() - 1, cells->columnCount() - 1));
-  }
+  grid_->CellsChanged();
   for (const CellSpan& span : g.spans)
     if (span.lastCol > span.firstCol) grid_->MergeCells(span.firstCol, span.row, span.lastCol - span.firstCol + 1, 1);
   // New rows take the zoom level's height already; every row is set again only

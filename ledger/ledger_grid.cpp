@@ -1,13 +1,13 @@
 #include "ledger/ledger_grid.h"
 
+#include <algorithm>
+
 #include "foundation/text.h"
 #include "storage/settings.h"
 
 namespace sf {
 
 namespace {
-
-const std::string kEmpty;
 
 std::string RunningNumber(int k) { return std::to_string(k); }
 
@@ -33,9 +33,38 @@ std::string LedgerColumnKeys(int item, int viewKind) {
 
 std::string TotalsLabel(int viewKind) { return "本" + Field("日,週,月,年", viewKind) + "集計"; }
 
-const std::string& LedgerGrid::Cell(int col, int row) const {
-  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return kEmpty;
-  return cells[row][col];
+std::vector<std::string> LedgerGrid::Rows::operator[](int row) const {
+  std::vector<std::string> line;
+  line.reserve(static_cast<size_t>(g_->ColCount()));
+  for (int c = 0; c < g_->ColCount(); ++c) line.push_back(g_->Cell(c, row));
+  return line;
+}
+
+size_t LedgerGrid::Rows::size() const { return static_cast<size_t>(g_->RowCount()); }
+
+std::string LedgerGrid::Cell(int col, int row) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return {};
+  if (row == 0) return titles[static_cast<size_t>(col)];
+  if (row == memoRow) return col == 0 ? memoTitle_ : std::string();
+  if (row == carriedRow) {
+    if (col == 0) return std::string(kCarriedOverLabel);
+    if (col == LastCol()) return AmountText(rows_ ? rows_->CarriedOver() : 0, true);
+    return {};
+  }
+  if (row == totalsRow) {
+    const int cols = ColCount();
+    const Amount in = rows_->DepositTotal(), out = rows_->WithdrawalTotal();
+    if (col == 0) return TotalsLabel(viewKind);
+    if (col == cols - 3) return AmountText(in, true);
+    if (col == cols - 2) return AmountText(out, true);
+    if (col == cols - 1) return AmountText(in - out, true);
+    return {};
+  }
+  if (!IsEntryRow(row)) return {};
+  const int k = row - firstEntryRow;
+  if (col == 0) return RunningNumber(k + 1) + (Marked(row) ? std::string(kMarkLetter) : "");
+  const Amount balance = rows_->BalanceAfter(k);
+  return EntryCell(keys[static_cast<size_t>(col)], rows_->Row(k), balance);
 }
 
 int LedgerGrid::ColumnOf(std::string_view key) const {
@@ -69,35 +98,67 @@ bool LedgerGrid::IsMarkableRow(int row) const {
   return row >= firstEntryRow && row <= RowCount() - 2;
 }
 
+const ItiranType* LedgerGrid::EntryAt(int row) const {
+  if (!IsEntryRow(row) || !rows_) return nullptr;
+  return &rows_->Row(row - firstEntryRow);
+}
+
+Amount LedgerGrid::BalanceAt(int row) const {
+  if (!IsEntryRow(row) || !rows_) return 0;
+  return rows_->BalanceAfter(row - firstEntryRow);
+}
+
+std::int32_t LedgerGrid::EntryIdAt(int row) const {
+  const ItiranType* e = EntryAt(row);
+  return e ? e->entryId : 0;
+}
+
 bool LedgerGrid::Marked(int row) const {
-  return Cell(0, row).find(kMarkLetter) != std::string::npos;
+  // Only entry rows can be markable: the totals row is the last row.
+  if (!IsMarkableRow(row) || !IsEntryRow(row)) return false;
+  if (!allMarked_ && toggled_.empty()) return false;
+  return allMarked_ != (toggled_.count(EntryIdAt(row)) > 0);
 }
 
 void LedgerGrid::SetMark(int row, bool on) {
-  if (!IsMarkableRow(row) || ColCount() == 0) return;
-  cells[row][0] = RunningNumber(row - firstEntryRow + 1) + (on ? std::string(kMarkLetter) : "");
+  if (!IsMarkableRow(row) || !IsEntryRow(row) || ColCount() == 0) return;
+  const std::int32_t id = EntryIdAt(row);
+  if (on != allMarked_) {
+    toggled_.insert(id);
+  } else {
+    toggled_.erase(id);
+  }
+}
+
+void LedgerGrid::SetAllMarks(bool on) {
+  allMarked_ = on && MarkableCount() > 0 && ColCount() > 0;
+  toggled_.clear();
 }
 
 int LedgerGrid::MarkCount() const {
-  int n = 0;
-  for (int r = 2; r < RowCount(); ++r)
-    if (Marked(r)) ++n;
-  return n;
+  const int toggled = static_cast<int>(toggled_.size());
+  return allMarked_ ? MarkableCount() - toggled : toggled;
 }
 
 int LedgerGrid::MarkableCount() const {
-  int n = RowCount() - 1 - firstEntryRow;
+  int n = std::min(RowCount() - 2, firstEntryRow + entryCount - 1) - firstEntryRow + 1;
   return n > 0 ? n : 0;
 }
 
 std::vector<std::int32_t> LedgerGrid::MarkedEntries() const {
   std::vector<std::int32_t> ids;
-  for (int k = 0; k < entryCount; ++k)
-    if (Marked(firstEntryRow + k)) ids.push_back(entryIds[k]);
+  if (!allMarked_ && toggled_.empty()) return ids;
+  const std::vector<ItiranType>& all = rows_->All().rows;
+  for (int k = 0; k < entryCount && k < static_cast<int>(all.size()); ++k) {
+    const int row = firstEntryRow + k;
+    if (!IsMarkableRow(row)) continue;
+    if (allMarked_ != (toggled_.count(all[static_cast<size_t>(k)].entryId) > 0))
+      ids.push_back(all[static_cast<size_t>(k)].entryId);
+  }
   return ids;
 }
 
-LedgerGrid BuildLedgerGrid(const LedgerPeriod& period, int item, int viewKind,
+LedgerGrid BuildLedgerGrid(std::shared_ptr<const LedgerRows> rows, int item, int viewKind,
                            const std::string& memoTitle, const LabelDefinitions& labels) {
   LedgerGrid g;
   g.item = item;
@@ -110,41 +171,28 @@ LedgerGrid BuildLedgerGrid(const LedgerPeriod& period, int item, int viewKind,
   }
   const int cols = g.ColCount();
   const bool day = viewKind == kViewDay;
-  g.entryCount = static_cast<int>(period.rows.size());
+  g.entryCount = rows ? rows->Count() : 0;
   g.memoRow = day ? 1 : -1;
   g.carriedRow = day ? 2 : 1;
   g.firstEntryRow = g.carriedRow + 1;
-  int rows = g.firstEntryRow + g.entryCount;
+  int count = g.firstEntryRow + g.entryCount;
   if (g.account && g.entryCount > 0) {
-    g.totalsRow = rows;
-    ++rows;
+    g.totalsRow = count;
+    ++count;
   }
-  g.cells.assign(rows, std::vector<std::string>(cols));
-  g.cells[0] = g.titles;
-  if (day) {
-    g.cells[1][0] = memoTitle;
-    g.spans.push_back({1, 0, cols - 1});
-  }
-  g.cells[g.carriedRow][0] = std::string(kCarriedOverLabel);
-  g.cells[g.carriedRow][cols - 1] = AmountText(period.carriedOver, true);
+  g.rowCount_ = count;
+  g.memoTitle_ = day ? memoTitle : std::string();
+  g.rows_ = std::move(rows);
+  if (day) g.spans.push_back({1, 0, cols - 1});
   g.spans.push_back({g.carriedRow, 0, cols - 2});
-  g.entryIds.reserve(g.entryCount);
-  for (int k = 0; k < g.entryCount; ++k) {
-    const ItiranType& e = period.rows[k];
-    std::vector<std::string>& line = g.cells[g.firstEntryRow + k];
-    line[0] = RunningNumber(k + 1);
-    for (int c = 1; c < cols; ++c) line[c] = EntryCell(g.keys[c], e, period.balances[k]);
-    g.entryIds.push_back(e.entryId);
-  }
-  if (g.totalsRow >= 0) {
-    std::vector<std::string>& line = g.cells[g.totalsRow];
-    line[0] = TotalsLabel(viewKind);
-    line[cols - 3] = AmountText(period.depositTotal, true);
-    line[cols - 2] = AmountText(period.withdrawalTotal, true);
-    line[cols - 1] = AmountText(period.depositTotal - period.withdrawalTotal, true);
-    g.spans.push_back({g.totalsRow, 0, cols - 4});
-  }
+  if (g.totalsRow >= 0) g.spans.push_back({g.totalsRow, 0, cols - 4});
   return g;
+}
+
+LedgerGrid BuildLedgerGrid(const LedgerPeriod& period, int item, int viewKind,
+                           const std::string& memoTitle, const LabelDefinitions& labels) {
+  return BuildLedgerGrid(std::make_shared<const LedgerRows>(period), item, viewKind, memoTitle,
+                         labels);
 }
 
 }  // namespace sf

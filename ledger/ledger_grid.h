@@ -1,8 +1,8 @@
 #pragma once
 // The ledger grid's contents: column keys, titles, the rows (memo, carried over,
 // entries, totals), per-cell alignment, merged cells and the selection marks.
-// Built from a LedgerPeriod; the window only draws it and the reading code
-// (ledger/ledger_reading.h) only reads it.
+// Built from the period's rows; the window only draws it and the reading code
+// (ledger/ledger_texts.h) only reads it.
 //
 // Row layout:
 //   0                 column titles
@@ -13,8 +13,10 @@
 //                     deposit and withdrawal totals and their difference
 // Cells covered by a merge hold "".
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ledger/ledger_query.h"
@@ -40,15 +42,14 @@ std::string LedgerColumnKeys(int item, int viewKind);
 // "本日集計", "本週集計", "本月集計", "本年集計".
 std::string TotalsLabel(int viewKind);
 
-struct LedgerGrid {
+// What a grid holds besides its cells; LedgerGrid adds the cells.
+struct LedgerGridData {
   int item = 1;
   int viewKind = kViewDay;
   bool account = true;
   std::string keyList;                // comma-separated, as GridSize.dat stores them
   std::vector<std::string> keys;      // one per column
   std::vector<std::string> titles;    // labels of the keys
-  std::vector<std::vector<std::string>> cells;  // [row][col]
-  std::vector<std::int32_t> entryIds;  // per entry row, in display order
   int entryCount = 0;
   int memoRow = -1;  // 1 in the day view
   int carriedRow = 1;
@@ -56,12 +57,53 @@ struct LedgerGrid {
   int totalsRow = -1;  // -1 when there is none
   std::vector<CellSpan> spans;
 
-  int RowCount() const { return static_cast<int>(cells.size()); }
+ protected:
+  int rowCount_ = 0;
+  std::string memoTitle_;
+  std::shared_ptr<const LedgerRows> rows_;
+  // Marks by entry: a marked entry is one in toggled_, or with all marked one
+  // not in it. Only markable rows are ever marked.
+  bool allMarked_ = false;
+  std::unordered_set<std::int32_t> toggled_;
+};
+
+// The grid's cells are made when they are read, from the period's rows (read in
+// blocks as they are needed): a grid of a busy year costs no more to make than
+// one of a quiet day.
+class LedgerGrid : public LedgerGridData {
+ public:
+  // cells[row]: the texts of one row, for reading a whole row at once.
+  class Rows {
+   public:
+    explicit Rows(const LedgerGrid* g) : g_(g) {}
+    std::vector<std::string> operator[](int row) const;
+    size_t size() const;
+
+   private:
+    friend class LedgerGrid;
+    const LedgerGrid* g_;
+  };
+
+  LedgerGrid() = default;
+  LedgerGrid(const LedgerGrid& o) : LedgerGridData(o) {}
+  LedgerGrid(LedgerGrid&& o) noexcept : LedgerGridData(std::move(o)) {}
+  LedgerGrid& operator=(const LedgerGrid& o) {
+    LedgerGridData::operator=(o);
+    return *this;
+  }
+  LedgerGrid& operator=(LedgerGrid&& o) noexcept {
+    LedgerGridData::operator=(std::move(o));
+    return *this;
+  }
+
+  Rows cells{this};
+
+  int RowCount() const { return rowCount_; }
   int ColCount() const { return static_cast<int>(keys.size()); }
   int LastRow() const { return RowCount() - 1; }
   int LastCol() const { return ColCount() - 1; }
   // "" outside the grid.
-  const std::string& Cell(int col, int row) const;
+  std::string Cell(int col, int row) const;
   int ColumnOf(std::string_view key) const;  // -1 when absent
   CellAlign Alignment(int col, int row) const;  // Grid1GetAlignment
   bool IsEntryRow(int row) const;
@@ -70,14 +112,29 @@ struct LedgerGrid {
   bool Marked(int row) const;
   // Column 0 becomes the running number, followed by "C" when on.
   void SetMark(int row, bool on);
+  // Every markable row on or off.
+  void SetAllMarks(bool on);
   int MarkCount() const;  // rows from row 2 on whose column 0 holds "C"
   int MarkableCount() const;
   // The entry ids of the marked rows, in display order.
   std::vector<std::int32_t> MarkedEntries() const;
+  // The entry shown in an entry row (nullptr for any other row) and the running
+  // balance after it.
+  const ItiranType* EntryAt(int row) const;
+  Amount BalanceAt(int row) const;
+  std::int32_t EntryIdAt(int row) const;  // 0 when row is no entry row
+  // The period's rows behind the grid (nullptr for an empty grid).
+  const LedgerRows* PeriodRows() const { return rows_.get(); }
+
+ private:
+  friend LedgerGrid BuildLedgerGrid(std::shared_ptr<const LedgerRows>, int, int, const std::string&,
+                                    const LabelDefinitions&);
 };
 
 // The grid for the period: item, view kind, the day's memo title (day view;
 // "" when none) and the labels for the titles.
+LedgerGrid BuildLedgerGrid(std::shared_ptr<const LedgerRows> rows, int item, int viewKind,
+                           const std::string& memoTitle, const LabelDefinitions& labels);
 LedgerGrid BuildLedgerGrid(const LedgerPeriod& period, int item, int viewKind,
                            const std::string& memoTitle, const LabelDefinitions& labels);
 

@@ -48,18 +48,41 @@ LedgerOutcome LedgerModel::Start(DateNumber today) {
 
 void LedgerModel::DataSQLSet() {
   const int item = settings_.currentItem;
-  LedgerPeriodQuery(db_, catalogue_, item, displayed_.start, displayed_.end, period_);
+  // Only the count, the totals and the balances at each date are read here;
+  // the entries follow as the grid and the reading ask for them.
+  auto rows = std::make_shared<const LedgerRows>(db_, catalogue_, item, displayed_.start,
+                                                 displayed_.end);
   std::string memoTitle;
   if (settings_.viewKind == kViewDay) {
     memoTitle = db_.QueryText("SELECT titol FROM MemoTable WHERE Hizuke=?1 ORDER BY id_No",
                               {displayed_.start})
                     .value_or("");
   }
-  grid_ = BuildLedgerGrid(period_, item, settings_.viewKind, memoTitle, labels_);
+  grid_ = BuildLedgerGrid(std::move(rows), item, settings_.viewKind, memoTitle, labels_);
   ++revision_;
   row_ = grid_.carriedRow;
   col_ = std::clamp(col_, 0, std::max(0, grid_.LastCol()));
   RefreshCaptions();
+}
+
+const LedgerPeriod& LedgerModel::PeriodData() const {
+  static const LedgerPeriod kNone;
+  const LedgerRows* rows = grid_.PeriodRows();
+  return rows ? rows->All() : kNone;
+}
+
+std::vector<ItiranType> LedgerModel::MarkedRows() const {
+  std::vector<ItiranType> out;
+  const std::vector<std::int32_t> ids = grid_.MarkedEntries();
+  if (ids.empty()) return out;
+  size_t next = 0;
+  for (const ItiranType& row : PeriodData().rows) {
+    if (next < ids.size() && row.entryId == ids[next]) {
+      out.push_back(row);
+      ++next;
+    }
+  }
+  return out;
 }
 
 void LedgerModel::RefreshCaptions() {
@@ -234,7 +257,7 @@ LedgerOutcome LedgerModel::ToggleMark() {
 }
 
 LedgerOutcome LedgerModel::MarkAll(bool on) {
-  for (int r = grid_.firstEntryRow; r <= grid_.RowCount() - 2; ++r) grid_.SetMark(r, on);
+  grid_.SetAllMarks(on);
   ++revision_;
   return Say(on ? "全行選択" : "全行選択解除");
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "ledger/ledger_grid.h"
@@ -58,7 +59,13 @@ class LedgerModel {
   void DataSQLSet();
 
   const LedgerGrid& Grid() const { return grid_; }
-  const LedgerPeriod& PeriodData() const { return period_; }
+  // Every entry of the displayed period with its running balance (read in full
+  // at the first call after a requery; the grid itself reads only what is shown).
+  const LedgerPeriod& PeriodData() const;
+  // The entry in a grid row (nullptr for the memo, carried-over and totals rows).
+  const ItiranType* LedgerRowAt(int row) const { return grid_.EntryAt(row); }
+  // The marked entries in display order.
+  std::vector<ItiranType> MarkedRows() const;
   Period Displayed() const { return displayed_; }
   int Row() const { return row_; }
   int Col() const { return col_; }
@@ -128,7 +135,6 @@ class LedgerModel {
   const MyCalendar& calendar_;
 
   Period displayed_;
-  LedgerPeriod period_;
   LedgerGrid grid_;
   int row_ = 1;
   int col_ = 0;

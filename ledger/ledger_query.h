@@ -8,6 +8,8 @@
 // BalanceBefore(e + 1, item).
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,64 @@ void LedgerPeriodQuery(CashBookDb& db, const Catalogue& catalogue, int item, Dat
                        DateNumber e, LedgerPeriod& out);
 LedgerPeriod LedgerPeriodQuery(CashBookDb& db, const Catalogue& catalogue, int item, DateNumber s,
                                DateNumber e);
+
+// The same entries read as they are asked for. Opening a period reads only the
+// item's daily sums (at most one row per date): the count, the totals and the
+// running balance at the start of every date come from them. An entry is read
+// with the block of whole dates around it (about kLedgerBlockRows entries), the
+// balance walked from the start of the block's first date. So opening a period
+// and reading what a screen shows cost the same however many entries the
+// period and the cash book hold.
+inline constexpr int kLedgerBlockRows = 96;
+
+class LedgerRows {
+ public:
+  // Read on demand; db and catalogue must outlive this object and every read.
+  LedgerRows(CashBookDb& db, const Catalogue& catalogue, int item, DateNumber s, DateNumber e);
+  // A period already read in full.
+  explicit LedgerRows(LedgerPeriod period);
+  LedgerRows(const LedgerRows&) = delete;
+  LedgerRows& operator=(const LedgerRows&) = delete;
+
+  int Count() const { return count_; }
+  Amount CarriedOver() const { return carriedOver_; }
+  Amount DepositTotal() const { return depositTotal_; }
+  Amount WithdrawalTotal() const { return withdrawalTotal_; }
+  // The k-th entry (0 <= k < Count()) and the running balance after it. The
+  // reference lasts until the next call.
+  const ItiranType& Row(int k) const;
+  Amount BalanceAfter(int k) const;
+  // Every entry of the period (read in full at the first call).
+  const LedgerPeriod& All() const;
+
+ private:
+  struct Day {
+    DateNumber date = 0;
+    int first = 0;             // index of its first entry in the period
+    Amount startBalance = 0;   // running balance before its first entry
+  };
+  struct Block {
+    int firstDay = 0, lastDay = 0;  // indexes into days_
+    int firstRow = 0, rows = 0;
+  };
+  struct Loaded {
+    std::vector<ItiranType> rows;
+    std::vector<Amount> balances;
+    std::uint64_t used = 0;
+  };
+  const Loaded& Load(int k, int* offset) const;
+
+  CashBookDb* db_ = nullptr;
+  const Catalogue* catalogue_ = nullptr;
+  int item_ = 0;
+  DateNumber start_ = 0, end_ = 0;
+  int count_ = 0;
+  Amount carriedOver_ = 0, depositTotal_ = 0, withdrawalTotal_ = 0;
+  std::vector<Day> days_;
+  std::vector<Block> blocks_;
+  mutable std::map<int, Loaded> loaded_;  // by block
+  mutable std::uint64_t clock_ = 0;
+  mutable std::unique_ptr<LedgerPeriod> all_;
+};
 
 }  // namespace sf

@@ -71,12 +71,26 @@ class SfGridModel : public QAbstractTableModel {
   int Total() const { return static_cast<int>(titles_.size()); }
   int Hidden() const { return hidden_; }
   int Visible() const { return Total() - hidden_; }
-  int DataRows() const { return static_cast<int>(rows_.size()); }
+  int DataRows() const { return dataRows_; }
+  bool IsVirtual() const { return static_cast<bool>(source_); }
 
   QString Text(int col, int row) const {
     if (col < 0 || col >= Total() || row < 0 || row > DataRows()) return {};
-    return row == 0 ? titles_[static_cast<size_t>(col)]
-                    : rows_[static_cast<size_t>(row - 1)][static_cast<size_t>(col)];
+    if (row == 0) return titles_[static_cast<size_t>(col)];
+    if (source_) return source_(col, row);
+    return rows_[static_cast<size_t>(row - 1)][static_cast<size_t>(col)];
+  }
+
+  // Virtual cells: the data rows are read from source when shown; none are kept.
+  void SetSource(SfGrid::CellSource source) {
+    source_ = std::move(source);
+    if (source_) {
+      rows_.clear();
+      rows_.shrink_to_fit();
+    } else {
+      rows_.assign(static_cast<size_t>(dataRows_), std::vector<QString>(static_cast<size_t>(Total())));
+    }
+    if (dataRows_ > 0 && Visible() > 0) emit dataChanged(index(0, 0), index(dataRows_ - 1, Visible() - 1));
   }
 
   void SetText(int col, int row, const QString& text) {
@@ -86,6 +100,7 @@ class SfGridModel : public QAbstractTableModel {
       if (col < Visible()) emit headerDataChanged(Qt::Horizontal, col, col);
       return;
     }
+    if (source_) return;  // the source owns the data rows
     QString& cell = rows_[static_cast<size_t>(row - 1)][static_cast<size_t>(col)];
     if (cell == text) return;
     cell = text;
@@ -104,7 +119,7 @@ class SfGridModel : public QAbstractTableModel {
     if (newVisible < oldVisible) beginRemoveColumns(QModelIndex(), newVisible, oldVisible - 1);
     if (newVisible > oldVisible) beginInsertColumns(QModelIndex(), oldVisible, newVisible - 1);
     titles_.resize(static_cast<size_t>(total));
-    for (auto& r : rows_) r.resize(static_cast<size_t>(total));
+    for (auto& r : rows_) r.resize(static_cast<size_t>(total));  // none when virtual
     hidden_ = hidden;
     if (newVisible < oldVisible) endRemoveColumns();
     if (newVisible > oldVisible) endInsertColumns();
@@ -117,13 +132,20 @@ class SfGridModel : public QAbstractTableModel {
     const int old = DataRows();
     if (count < old) {
       beginRemoveRows(QModelIndex(), count, old - 1);
-      rows_.resize(static_cast<size_t>(count));
+      dataRows_ = count;
+      if (!source_) rows_.resize(static_cast<size_t>(count));
       endRemoveRows();
     } else if (count > old) {
       beginInsertRows(QModelIndex(), old, count - 1);
-      rows_.resize(static_cast<size_t>(count), std::vector<QString>(static_cast<size_t>(Total())));
+      dataRows_ = count;
+      if (!source_) rows_.resize(static_cast<size_t>(count), std::vector<QString>(static_cast<size_t>(Total())));
       endInsertRows();
     }
+  }
+
+  // The source's texts changed (virtual cells).
+  void SourceChanged() {
+    if (dataRows_ > 0 && Visible() > 0) emit dataChanged(index(0, 0), index(dataRows_ - 1, Visible() - 1));
   }
 
   void ClearRows(bool titlesToo) {
@@ -156,7 +178,9 @@ class SfGridModel : public QAbstractTableModel {
 
  private:
   std::vector<QString> titles_;
-  std::vector<std::vector<QString>> rows_;
+  std::vector<std::vector<QString>> rows_;  // empty when virtual
+  int dataRows_ = 1;
+  SfGrid::CellSource source_;
   int hidden_ = 0;
   SfGrid::AlignmentHook hook_;
   int fixedCols_ = 0;
@@ -214,14 +238,12 @@ int SfGrid::VisibleColCount() const { return model_->Visible(); }
 
 void SfGrid::SetRowCount(int count) {
   const int dataRows = std::max(count, 2) - 1;
-  const int before = model_->DataRows();
   model_->SetDataRows(dataRows);
   merged_.erase(std::remove_if(merged_.begin(), merged_.end(),
                                [dataRows](const MergedArea& m) { return m.row > dataRows; }),
                 merged_.end());
-  // New rows take the zoom level's height, as every row does.
-  const int h = verticalHeader()->defaultSectionSize();
-  for (int r = before; r < dataRows; ++r) verticalHeader()->resizeSection(r, h);
+  // New rows take the zoom level's height, as every row does: the header gives
+  // new sections its default size, which SetAllRowHeights keeps at that height.
   EnsureCurrentCell();
 }
 
@@ -246,6 +268,10 @@ void SfGrid::SetCellText(int col, int row, std::string_view text) {
 void SfGrid::SetTitles(const QStringList& titles) {
   for (int c = 0; c < titles.size() && c < ColCount(); ++c) SetCell(c, 0, titles[c]);
 }
+
+void SfGrid::SetCellSource(CellSource source) { model_->SetSource(std::move(source)); }
+bool SfGrid::IsVirtual() const { return model_->IsVirtual(); }
+void SfGrid::CellsChanged() { model_->SourceChanged(); }
 
 void SfGrid::ClearNormalCells() { model_->ClearRows(false); }
 void SfGrid::ClearAll() { model_->ClearRows(true); }

@@ -58,6 +58,15 @@ class SfGrid : public QTableView {
   std::string CellText(int col, int row) const;
   void SetCellText(int col, int row, std::string_view text);
   void SetTitles(const QStringList& titles);  // row 0, from column 0
+  // Virtual cells: with a source set, the data rows' texts are asked from it
+  // whenever they are shown or read, and none are stored (SetCell of a data row
+  // does nothing). For a grid of many rows whose texts are made on demand. The
+  // titles stay stored. CellsChanged tells the view that the source's texts
+  // changed; an empty source brings back stored (empty) cells.
+  using CellSource = std::function<QString(int col, int row)>;
+  void SetCellSource(CellSource source);
+  bool IsVirtual() const;
+  void CellsChanged();
   void ClearNormalCells();                    // every data row; titles stay
   void ClearAll();                            // titles too
 
