@@ -142,9 +142,13 @@ LedgerRows::LedgerRows(CashBookDb& db, const Catalogue& catalogue, int item, Dat
     const Amount kari = st.Int(2), kasi = st.Int(3);
     if (days_.empty() || days_.back().date != d) days_.push_back({d, count_, r});
     count_ += n;
-    depositTotal_ += kari;
-    withdrawalTotal_ += kasi;
-    r += account ? kari - kasi : kari + kasi;
+    if (account) {
+      depositTotal_ += kari;
+      withdrawalTotal_ += kasi;
+      r += kari - kasi;
+    } else {
+      r += kari + kasi;
+    }
   }
   // Whole dates per block, so that a block's balance starts from its first date.
   for (int i = 0; i < static_cast<int>(days_.size());) {
