@@ -1,18 +1,26 @@
 #include "ledger/MainFormPF.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "entry/AddPF.h"
 #include "entry/InputPF.h"
+#include "entry/MemoPF.h"
+#include "entry/PasswordPF.h"
+#include "entry/SELECTPF.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "foundation/text.h"
 #include "speech/speech_service.h"
 #include "tools/HelpPF.h"
 #include "tools/help_text.h"
+#include "ui/dialog_records.h"
 #include "ui/message_box.h"
 #include "ui/sf_grid.h"
 
@@ -206,10 +214,30 @@ void TMainFormF::BuildMenus() {
   AddCommand(f, "F10", "Saifunaの終了(&X)", 10);
 
   QMenu* e = AddMenu("E0", "データ編集(&E)");
-  QAction* all = AddCommand(e, "allselectg", "データ全選択(&S)", 1);
-  SetHandler(all, "AllHyoji");
-  QAction* none = AddCommand(e, "E6", "データ全選択解除(&K)", 0);
-  SetHandler(none, "AllHyoji");
+  struct EditItem {
+    const char* name;
+    const char* caption;
+    int tag;
+    QKeySequence key;
+  };
+  const EditItem editItems[] = {
+      {"addg", "データ追加(&A)        F2", 1, {}},
+      {"teiseig", "データ訂正(&U)        F3", 2, {}},
+      {"memoheng", "メモの編集(&M)          F3", 2, {}},
+      {"eturang", "データ閲覧   Enter", 13, {}},
+      {"memoenterg", "メモの閲覧(&H)           Enter  ", 13, {}},
+      {"E1", "データ切り取り(&T)", 3, QKeySequence(Qt::CTRL | Qt::Key_X)},
+      {"E2", "データコピー(&C)", 4, QKeySequence(Qt::CTRL | Qt::Key_C)},
+      {"E3", "データ貼り付け(&P)", 5, QKeySequence(Qt::CTRL | Qt::Key_V)},
+      {"E4", "データ削除(&D)", 6, QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {"allselectg", "データ全選択(&S)", 7, QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {"E6", "データ全選択解除(&K)", 8, {}},
+  };
+  for (const EditItem& item : editItems) {
+    QAction* a = AddCommand(e, item.name, item.caption, item.tag, item.key);
+    SetHandler(a, "SeartHenClick");
+    a->setEnabled(false);  // UpdateMenus decides once a cash book is open
+  }
 
   QMenu* j = AddMenu("J0", "日付操作(&J)");
   for (int k = 1; k <= 3; ++k) {
@@ -254,6 +282,10 @@ void TMainFormF::BuildMenus() {
   AddMenu("HH1", "現金・口座切替(&A)", items);
   AddMenu("nukkinhinmokug", "入金品目", items);
   AddMenu("sukkinhinmokug", "出金品目", items);
+
+  QMenu* settings = AddMenu("K0", "設定(&S)");
+  SetHandler(AddCommand(settings, "K9", "起動パスワード設定(&P)", 9), "KidoPaswordSetClick");
+  SetHandler(AddCommand(settings, "K5", "単語編集", 5), "K5Click");
 
   QMenu* info = AddMenu("InfoMenu", "ヘルプ(&H)");
   AddCommand(info, "I6", "ヘルプを開く(&H)      F1", 6);
@@ -321,10 +353,18 @@ void TMainFormF::MenuCheckCon(const QString& prefix, int count, int n) {
 
 void TMainFormF::UpdateMenus() {
   if (!model_) return;
-  const LedgerMenuState m = model_->MenuState();
-  Command("allselectg")->setEnabled(m.selectAll);
-  Command("E6")->setEnabled(m.marked);
-  Menu("E0")->setEnabled(m.editMenu);
+  const LedgerMenuState m = model_->MenuState(ClipboardCount());
+  // A disabled menu leaves its items' shortcuts working: the items that have
+  // one follow the menu themselves.
+  const bool edit = m.editMenu;
+  Menu("E0")->setEnabled(edit);
+  Command("addg")->setEnabled(edit && m.add);
+  Command("teiseig")->setEnabled(edit && m.correct);
+  Command("memoheng")->setEnabled(m.memoEdit);
+  Command("memoenterg")->setEnabled(m.memoEdit);
+  for (const char* name : {"E1", "E2", "E4", "E6"}) Command(name)->setEnabled(edit && m.marked);
+  Command("E3")->setEnabled(edit && m.paste);
+  Command("allselectg")->setEnabled(edit && m.selectAll);
 }
 
 void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
@@ -340,8 +380,15 @@ void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
   } else if (handler == "folderOpenClick") {
     folderOpenClick();
     return;
-  } else if (handler == "AllHyoji") {
-    out = model_->MarkAll(tag == 1);
+  } else if (handler == "SeartHenClick") {
+    HenCon(tag);
+    return;
+  } else if (handler == "KidoPaswordSetClick") {
+    KidoPaswordSetClick();
+    return;
+  } else if (handler == "K5Click") {
+    K5Click();
+    return;
   } else if (handler == "JunpClick") {
     HizukeJunpCon(tag);
     return;
@@ -472,6 +519,23 @@ bool TMainFormF::WMKEYDOWN(int key, Qt::KeyboardModifiers mods) {
       return true;
     case Qt::Key_Escape:
       return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      ResetSpeech();
+      if (!Command("memoenterg")->isEnabled()) return false;
+      HenCon(13);
+      return true;
+    case Qt::Key_F2:
+      ResetSpeech();
+      // In the other views F2 says why nothing can be added there.
+      if (Command("addg")->isEnabled() ||
+          (Menu("E0")->isEnabled() && SharedSettings().viewKind != kViewDay))
+        HenCon(1);
+      return true;
+    case Qt::Key_F3:
+      ResetSpeech();
+      if (Command("teiseig")->isEnabled() || Command("memoheng")->isEnabled()) HenCon(2);
+      return true;
     case Qt::Key_F6:
       ResetSpeech();
       out = m.StepZoom(true);
@@ -556,6 +620,188 @@ void TMainFormF::SyncCursor() {
   grid_->SetCurrentCell(model_->Col(), model_->Row());
   movingCursor_ = false;
   grid_->setFocus();
+}
+
+// --- Edit menu ------------------------------------------------------------------------------
+
+int TMainFormF::ClipboardCount() const { return clipboard_.CountFor(SharedSettings().cashBookName); }
+
+std::string TMainFormF::RowFromStart(const std::string& prefix) const {
+  return GridYmiage(model_->Grid(),
+                    LedgerReadingContext{model_->ItemName(), ReaderAvailable(), SharedSettings().simpleReading},
+                    prefix, model_->Row(), 0);
+}
+
+void TMainFormF::HenCon(int tag) {
+  if (!model_) return;
+  ready_ = false;
+  switch (tag) {
+    case 1: AddCon(); break;
+    case 2:
+      if (Command("memoheng")->isEnabled()) MemoCon(true);
+      else if (Command("teiseig")->isEnabled()) CorrectCon();
+      break;
+    case 13:
+      if (Command("memoenterg")->isEnabled()) MemoCon(false);
+      break;
+    case 3: SeratCutCon(); break;
+    case 4: SeratCopyCon(); break;
+    case 5: SeratPasteCon(); break;
+    case 6: SeratDelCon(); break;
+    case 7: Show(model_->MarkAll(true)); break;
+    case 8: Show(model_->MarkAll(false)); break;
+  }
+  ready_ = true;
+}
+
+void TMainFormF::AddCon() {
+  if (SharedSettings().viewKind != kViewDay) {
+    ShowMessage(this, kConfirm, kAddOnlyInDayView);
+    return;
+  }
+  DialogRecords& d = Dialog();
+  d.request = "追加";
+  d.entry = EntryHandOver{};
+  d.entry.accountId = model_->Item();
+  d.entry.date = model_->Displayed().start;
+  if (RunEntryDialog(this, *db_, catalogue_)) model_->DataSQLSet();
+  model_->SetCursor(model_->Grid().carriedRow, 0);
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::CorrectCon() {
+  const ItiranType* row = model_->LedgerRowAt(model_->Row());
+  if (!row) return;
+  const int account = model_->Item();
+  DialogRecords& d = Dialog();
+  d.request = "訂正";
+  d.entry = EntryHandOver{};
+  d.entry.entryId = row->entryId;
+  d.entry.accountId = account;
+  d.entry.accountIsDebit = row->kariId == account;
+  d.entry.itemId = d.entry.accountIsDebit ? row->kasiId : row->kariId;
+  d.entry.date = row->date;
+  d.entry.description = row->description;
+  d.entry.amount = row->amount;
+  if (RunEntryDialog(this, *db_, catalogue_)) {
+    model_->DataSQLSet();
+    // Back on the corrected entry, which may have moved within its date.
+    const LedgerGrid& g = model_->Grid();
+    const int r = FindEntryRow([this](int k) { return model_->LedgerRowAt(k); }, g.firstEntryRow,
+                               g.entryCount, d.entry.entryId, d.entry.date);
+    if (r >= 0) model_->SetCursor(r, 0);
+  }
+  model_->SetCursor(model_->Row(), 0);
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::MemoCon(bool correcting) {
+  const std::optional<std::string> title =
+      RunMemo(this, *db_, model_->Displayed().start, correcting);
+  // The memo row shows the new title; an unchanged title keeps the marks.
+  if (title && *title != model_->Grid().Cell(0, 1)) {
+    const int col = model_->Col();
+    model_->DataSQLSet();
+    model_->SetCursor(1, col);
+  }
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::SeratCopyCon() {
+  clipboard_.Fill(model_->MarkedRows(), SharedSettings().cashBookName);
+  Show({{}, CopiedText(clipboard_.Count())});
+}
+
+void TMainFormF::SeratCutCon() {
+  std::vector<ItiranType> rows = model_->MarkedRows();
+  if (rows.empty()) return;
+  if (ShowMessage(this, kCutCaption, CutQuestion(static_cast<int>(rows.size())), MsgButtons::YesNo) !=
+      MsgAnswer::Yes) {
+    Show({{}, RowFromStart("")});
+    return;
+  }
+  try {
+    CutEntries(*db_, clipboard_, std::move(rows), SharedSettings().cashBookName);
+  } catch (const std::exception& e) {
+    ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
+    Show({{}, RowFromStart("")});
+    return;
+  }
+  model_->DataSQLSet();
+  Show({{}, CutText(clipboard_.Count())});
+}
+
+void TMainFormF::SeratDelCon() {
+  const std::vector<ItiranType> rows = model_->MarkedRows();
+  if (rows.empty()) return;
+  if (ShowMessage(this, kDeleteCaption, DeleteQuestion(static_cast<int>(rows.size())),
+                  MsgButtons::YesNo) != MsgAnswer::Yes) {
+    Show({{}, RowFromStart("")});
+    return;
+  }
+  std::vector<std::int32_t> ids;
+  for (const ItiranType& r : rows) ids.push_back(r.entryId);
+  int deleted = 0;
+  try {
+    deleted = DeleteEntries(*db_, ids);
+  } catch (const std::exception& e) {
+    ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
+    Show({{}, RowFromStart("")});
+    return;
+  }
+  model_->DataSQLSet();
+  Show({{}, RowFromStart(DeletedPrefix(deleted))});
+}
+
+void TMainFormF::SeratPasteCon() {
+  const int n = ClipboardCount();
+  if (n == 0) return;
+  const Period p = model_->Displayed();
+  DateNumber target = p.start;
+  std::string question;
+  if (SharedSettings().viewKind == kViewDay) {
+    question = PasteQuestion(n);
+  } else {
+    ResetSpeech();
+    const std::optional<DateNumber> chosen = ChoosePasteDate(this, p.start, p.end);
+    if (!chosen) {  // left without a date: nothing is asked or written
+      Show({{}, RowFromStart("")});
+      return;
+    }
+    target = *chosen;
+    question = PasteQuestion(n, target);
+  }
+  std::string prefix;
+  if (ShowMessage(this, kPasteCaption, question, MsgButtons::YesNo) == MsgAnswer::Yes) {
+    try {
+      PasteEntries(*db_, clipboard_.Rows(), target, Today());
+    } catch (const std::exception& e) {
+      ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
+      Show({{}, RowFromStart("")});
+      return;
+    }
+    model_->DataSQLSet();
+    prefix = PastedPrefix(n);
+  }
+  Show({{}, RowFromStart(prefix)});
+}
+
+// --- Settings menu ---------------------------------------------------------------------------
+
+void TMainFormF::KidoPaswordSetClick() {
+  ready_ = false;
+  RunPasswordSettings(this, *db_);
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::K5Click() {
+  // The shipped starter list is copied in first; with none, an empty file.
+  const std::filesystem::path file = RedirectedProgramFile(kWordFileName);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::binary).flush();
+  if (!ShellOpen(file.string())) ShowMessage(this, kConfirm, WordFileNotOpenedMessage(file.string()));
+  Show({{}, model_->AnnounceLedger()});
 }
 
 }  // namespace sf

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "ledger/ledger_edit.h"
 #include "ledger/ledger_model.h"
 #include "storage/SaifunaKansuuP.h"
 #include "ui/sf_form.h"
@@ -45,6 +46,7 @@ class TMainFormF : public SfForm {
   SfGrid* Grid1() const { return grid_; }
   const LedgerModel* Model() const { return model_ ? &*model_ : nullptr; }
   bool Ready() const { return ready_; }
+  const EntryClipboard& Clipboard() const { return clipboard_; }
 
  protected:
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
@@ -68,12 +70,30 @@ class TMainFormF : public SfForm {
   void SyncCursor();
   void folderOpenClick();
 
+  // The edit menu データ編集(&E) by Tag (F2, F3 and Enter come here too): 1 add,
+  // 2 correct the entry or edit the memo, 13 read the memo, 3 cut, 4 copy,
+  // 5 paste, 6 delete, 7 select all, 8 clear all.
+  void HenCon(int tag);
+  void AddCon();
+  void CorrectCon();
+  void MemoCon(bool correcting);
+  void SeratCutCon();
+  void SeratCopyCon();
+  void SeratPasteCon();
+  void SeratDelCon();
+  void KidoPaswordSetClick();
+  void K5Click();
+  // GridYmiage(prefix, cursor row, column 0).
+  std::string RowFromStart(const std::string& prefix) const;
+  int ClipboardCount() const;
+
   SfGrid* grid_ = nullptr;
   std::optional<CashBookDb> db_;
   Catalogue catalogue_;
   MyCalendar calendar_;
   std::optional<LedgerModel> model_;
   std::vector<int> itemTable_[3];
+  EntryClipboard clipboard_;
   int drawnRevision_ = -1;
   bool ready_ = false;
   bool firstDone_ = false;

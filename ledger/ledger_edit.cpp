@@ -20,6 +20,14 @@ std::string PasteQuestion(int count, DateNumber date) {
   return std::to_string(count) + "件のデータを" + DateCaption(date, "年月日") + "に貼り付けますか";
 }
 
+std::string EditFailedMessage(std::string_view databaseMessage) {
+  return "データを書き込めませんでした。出納帳は元のままです。\n" + std::string(databaseMessage);
+}
+
+std::string WordFileNotOpenedMessage(const std::string& file) {
+  return "単語ファイルを開くプログラムを起動できません\n" + file;
+}
+
 std::string CopiedText(int count) { return std::to_string(count) + "件のコピー"; }
 std::string CutText(int count) { return std::to_string(count) + "件の 切り取り"; }
 std::string DeletedPrefix(int count) { return std::to_string(count) + "件の　削除 "; }
@@ -58,13 +66,32 @@ std::vector<std::int64_t> PasteEntries(CashBookDb& db, const std::vector<ItiranT
   return ids;
 }
 
-int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType> rows) {
+int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType> rows,
+               const std::string& cashBook) {
   std::vector<std::int32_t> ids;
   ids.reserve(rows.size());
   for (const ItiranType& row : rows) ids.push_back(row.entryId);
   const int deleted = DeleteEntries(db, ids);  // raises before the clipboard changes
-  clipboard.Fill(std::move(rows));
+  clipboard.Fill(std::move(rows), cashBook);
   return deleted;
+}
+
+int FindEntryRow(const std::function<const ItiranType*(int)>& rowAt, int first, int count,
+                 std::int64_t id, DateNumber date) {
+  // The first row dated on or after date.
+  int lo = first, hi = first + count;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const ItiranType* r = rowAt(mid);
+    if (r && r->date < date) lo = mid + 1;
+    else hi = mid;
+  }
+  for (int row = lo; row < first + count; ++row) {
+    const ItiranType* r = rowAt(row);
+    if (!r || r->date != date) break;
+    if (r->entryId == id) return row;
+  }
+  return -1;
 }
 
 }  // namespace sf

@@ -9,6 +9,7 @@
 // were.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +22,30 @@ namespace sf {
 class CashBookDb;
 
 // Copies of ledger rows taken by copy or cut, in ledger order. It lives as long
-// as the ledger window and is emptied when another cash book is opened; it is
-// not the system clipboard. A paste leaves it as it is, so the same entries can
-// be pasted again.
+// as the ledger window and holds the entries of one cash book: once another
+// cash book is open it counts as empty (its sides would name that book's
+// items). It is not the system clipboard. A paste leaves it as it is, so the
+// same entries can be pasted again.
 class EntryClipboard {
  public:
-  void Fill(std::vector<ItiranType> rows) { rows_ = std::move(rows); }
-  void Clear() { rows_.clear(); }
+  void Fill(std::vector<ItiranType> rows, std::string cashBook) {
+    rows_ = std::move(rows);
+    cashBook_ = std::move(cashBook);
+  }
+  void Clear() {
+    rows_.clear();
+    cashBook_.clear();
+  }
+  // The entries it holds for the cash book open now.
+  int CountFor(const std::string& cashBook) const {
+    return cashBook == cashBook_ ? static_cast<int>(rows_.size()) : 0;
+  }
   int Count() const { return static_cast<int>(rows_.size()); }
   const std::vector<ItiranType>& Rows() const { return rows_; }
 
  private:
   std::vector<ItiranType> rows_;
+  std::string cashBook_;
 };
 
 // --- Questions and announcements --------------------------------------------------
@@ -41,6 +54,11 @@ inline constexpr std::string_view kCutCaption = "切り取り確認";
 inline constexpr std::string_view kDeleteCaption = "削除確認";
 inline constexpr std::string_view kPasteCaption = "確認";
 inline constexpr std::string_view kAddOnlyInDayView = "週間、月間、年間表示の時は追加が出来ません";
+inline constexpr std::string_view kEditFailedCaption = "エラー";
+// A paste, cut or delete the database refused: nothing was written.
+std::string EditFailedMessage(std::string_view databaseMessage);
+// 単語編集 when the desktop has no program to open the word file with.
+std::string WordFileNotOpenedMessage(const std::string& file);
 
 // "選択された 2件のデータを 切り取りますか"
 std::string CutQuestion(int marks);
@@ -69,6 +87,13 @@ std::vector<std::int64_t> PasteEntries(CashBookDb& db, const std::vector<ItiranT
 
 // Cut: deletes the rows' entries in one transaction and, once that went
 // through, puts the rows into the clipboard. Returns the number deleted.
-int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType> rows);
+int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType> rows,
+               const std::string& cashBook);
+
+// The ledger row in [first, first + count) that shows entry id, dated date;
+// -1 when none. rowAt gives the entry of a row; the rows are in date order, so
+// only the rows of that date and a few probes are read.
+int FindEntryRow(const std::function<const ItiranType*(int)>& rowAt, int first, int count,
+                 std::int64_t id, DateNumber date);
 
 }  // namespace sf

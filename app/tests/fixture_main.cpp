@@ -4,10 +4,14 @@
 //                                           (and that start password)
 //   saifuna2_fixture haset-book NAME        Haset.ini names NAME as the cash book
 //   saifuna2_fixture expect-haset-book NAME exit status 1 unless Haset.ini names NAME
+//   saifuna2_fixture hide NAME ID           item ID of cash book NAME is not shown
+//   saifuna2_fixture dump NAME FILE         writes the entries, memos and start
+//                                           password of NAME into FILE, one a line
 // Exit status 2 for a command line that is not one of these.
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #include "foundation/ini.h"
@@ -51,12 +55,59 @@ void MakeBook(const std::string& name, const std::string& password) {
   Add(db, cat, 20120215, 2001, 1, 100, "");
 }
 
+// Line breaks inside a text as the two characters \n, tabs as \t, so that
+// every record stays on one line.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
+// What a run left in the cash book, in a form a test can compare byte for byte:
+//   entry<TAB>date<TAB>KariBun/KariSub/Kariid<TAB>KasiBun/KasiSub/Kasiid<TAB>amount
+//        <TAB>Tourokubi<TAB>Kousinbi<TAB>description      (in id_No order)
+//   memo<TAB>date<TAB>title<TAB>text                       (in date order)
+//   password<TAB>the start password ("" for none)
+int Dump(const std::string& name, const std::string& file) {
+  sf::CashBookDb db = sf::OpenCashBook(name);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  const auto text = [&](const std::string& sql, long long id) {
+    return db.QueryText(sql, {id}).value_or("");
+  };
+  const std::optional<std::int64_t> last = db.QueryInt("SELECT MAX(id_No) FROM SiwakeTable");
+  for (long long id = 1; last && id <= *last; ++id) {
+    const std::string row = text(
+        "SELECT Hizuke||char(9)||KariBun||'/'||KariSub||'/'||Kariid||char(9)||KasiBun||'/'||KasiSub||'/'||"
+        "Kasiid||char(9)||Kingaku||char(9)||Tourokubi||char(9)||Kousinbi FROM SiwakeTable WHERE id_No=?1",
+        id);
+    if (row.empty()) continue;
+    out << "entry\t" << row << "\t"
+        << OneLine(text("SELECT Tekiyou FROM SiwakeTable WHERE id_No=?1", id)) << "\n";
+  }
+  const std::optional<std::int64_t> memos = db.QueryInt("SELECT MAX(id_No) FROM MemoTable");
+  for (long long id = 1; memos && id <= *memos; ++id) {
+    const std::string date = text("SELECT Hizuke FROM MemoTable WHERE id_No=?1", id);
+    if (date.empty()) continue;
+    out << "memo\t" << date << "\t" << OneLine(text("SELECT titol FROM MemoTable WHERE id_No=?1", id))
+        << "\t" << OneLine(text("SELECT MemoStr FROM MemoTable WHERE id_No=?1", id)) << "\n";
+  }
+  out << "password\t"
+      << OneLine(db.QueryText("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=0").value_or(""))
+      << "\n";
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: saifuna2_fixture book NAME [PASSWORD] | haset-book NAME | "
-                         "expect-haset-book NAME\n");
+                         "expect-haset-book NAME | hide NAME ID | dump NAME FILE\n");
     return 2;
   }
   const std::string command = argv[1];
@@ -64,6 +115,13 @@ int main(int argc, char** argv) {
   try {
     if (command == "book") {
       MakeBook(name, argc > 3 ? argv[3] : "");
+    } else if (command == "hide") {
+      if (argc < 4) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      db.Exec("UPDATE KamokuTable SET HyoujiChk=0 WHERE Kamokuid=?1", {std::stoll(argv[3])});
+    } else if (command == "dump") {
+      if (argc < 4) return 2;
+      return Dump(name, argv[3]);
     } else if (command == "haset-book") {
       sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyCashBook, name);
     } else if (command == "expect-haset-book") {

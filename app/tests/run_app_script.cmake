@@ -3,6 +3,14 @@
 #           arguments of FIXTURE separated by ",")
 #   PROGRAM saifuna2 --script SCRIPT, with a fresh data root, today TODAY
 #   EXPECTED the transcript, compared byte for byte
+#   NAME.2.script, NAME.3.script beside SCRIPT, when present: later starts of the
+#           program on the same data root, each compared with its NAME.K.expected
+#   NAME.opened beside SCRIPT, when present: the runs find a stand-in for the
+#           desktop's opener (xdg-open) first on PATH, which notes each file it is
+#           asked to open; the notes, with the data root written as HOME, must
+#           equal NAME.opened
+#   NAME.data beside SCRIPT, when present: what the cash book 家計 holds after
+#           the last run (saifuna2_fixture dump), compared byte for byte
 #   CHECK   fixture commands after the run, as SETUP
 #   UNTOUCHED when ON, every file under the data root's dat folder and Haset.ini
 #           must be byte for byte what they were before the run
@@ -39,15 +47,53 @@ if(SETUP)
   run_fixture("${SETUP}")
 endif()
 data_digest(before)
-execute_process(COMMAND ${PROGRAM} --script ${SCRIPT} --transcript ${WORK}/transcript.txt
-                RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "scripted run failed (${rc}): ${err}")
+function(play script expected transcript)
+  execute_process(COMMAND ${PROGRAM} --script ${script} --transcript ${transcript}
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "scripted run of ${script} failed (${rc}): ${err}")
+  endif()
+  file(READ ${transcript} got)
+  file(READ ${expected} want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "the transcript differs from ${expected}:\n--- got\n${got}--- want\n${want}")
+  endif()
+endfunction()
+
+string(REGEX REPLACE "\\.script$" "" base ${SCRIPT})
+if(EXISTS ${base}.opened)
+  file(MAKE_DIRECTORY ${WORK}/bin)
+  file(WRITE ${WORK}/bin/xdg-open "#!/bin/sh\nfor f in \"$@\"; do [ -f \"$f\" ] && printf 'file %s\\n' \"$f\" >> '${WORK}/opened.txt'; done\n")
+  file(CHMOD ${WORK}/bin/xdg-open PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{PATH} "${WORK}/bin:$ENV{PATH}")
 endif()
-file(READ ${WORK}/transcript.txt got)
-file(READ ${EXPECTED} want)
-if(NOT got STREQUAL want)
-  message(FATAL_ERROR "the transcript differs from ${EXPECTED}:\n--- got\n${got}--- want\n${want}")
+play(${SCRIPT} ${EXPECTED} ${WORK}/transcript.txt)
+foreach(k 2 3)
+  if(EXISTS ${base}.${k}.script)
+    play(${base}.${k}.script ${base}.${k}.expected ${WORK}/transcript.${k}.txt)
+  endif()
+endforeach()
+if(EXISTS ${base}.opened)
+  set(got "")
+  if(EXISTS ${WORK}/opened.txt)
+    file(READ ${WORK}/opened.txt got)
+    string(REPLACE "${WORK}/home" "HOME" got "${got}")
+  endif()
+  file(READ ${base}.opened want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "the opened files differ from ${base}.opened:\n--- got\n${got}--- want\n${want}")
+  endif()
+endif()
+if(EXISTS ${base}.data)
+  execute_process(COMMAND ${FIXTURE} dump 家計 ${WORK}/data.txt RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "reading the cash book failed (${rc}): ${err}")
+  endif()
+  file(READ ${WORK}/data.txt got)
+  file(READ ${base}.data want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "the cash book differs from ${base}.data:\n--- got\n${got}--- want\n${want}")
+  endif()
 endif()
 if(UNTOUCHED)
   data_digest(after)
