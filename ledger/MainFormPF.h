@@ -46,7 +46,6 @@ class TMainFormF : public SfForm {
   SfGrid* Grid1() const { return grid_; }
   const LedgerModel* Model() const { return model_ ? &*model_ : nullptr; }
   bool Ready() const { return ready_; }
-  const EntryClipboard& Clipboard() const { return clipboard_; }
 
  protected:
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;

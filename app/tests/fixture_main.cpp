@@ -5,6 +5,8 @@
 //   saifuna2_fixture haset-book NAME        Haset.ini names NAME as the cash book
 //   saifuna2_fixture expect-haset-book NAME exit status 1 unless Haset.ini names NAME
 //   saifuna2_fixture hide NAME ID           item ID of cash book NAME is not shown
+//   saifuna2_fixture refuse NAME TEXT       the engine refuses to insert or delete an
+//                                           entry whose description is TEXT
 //   saifuna2_fixture dump NAME FILE         writes the entries, memos and start
 //                                           password of NAME into FILE, one a line
 // Exit status 2 for a command line that is not one of these.
@@ -107,7 +109,7 @@ int Dump(const std::string& name, const std::string& file) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: saifuna2_fixture book NAME [PASSWORD] | haset-book NAME | "
-                         "expect-haset-book NAME | hide NAME ID | dump NAME FILE\n");
+                         "expect-haset-book NAME | hide NAME ID | refuse NAME TEXT | dump NAME FILE\n");
     return 2;
   }
   const std::string command = argv[1];
@@ -119,6 +121,16 @@ int main(int argc, char** argv) {
       if (argc < 4) return 2;
       sf::CashBookDb db = sf::OpenCashBook(name);
       db.Exec("UPDATE KamokuTable SET HyoujiChk=0 WHERE Kamokuid=?1", {std::stoll(argv[3])});
+    } else if (command == "refuse") {
+      if (argc < 4) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      // The description is a literal of the trigger: quotes doubled.
+      std::string text;
+      for (const char* c = argv[3]; *c; ++c) text += *c == '\'' ? std::string("''") : std::string(1, *c);
+      db.Exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON SiwakeTable WHEN NEW.Tekiyou='" + text +
+              "' BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
+      db.Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON SiwakeTable WHEN OLD.Tekiyou='" + text +
+              "' BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
     } else if (command == "dump") {
       if (argc < 4) return 2;
       return Dump(name, argv[3]);
