@@ -11,7 +11,9 @@
 // time from a key press reaching the window to its announcement being queued,
 // which covers the requery, the balances, the grid and the spoken text. Only the
 // key press is timed (manual time); putting the window where the press starts
-// from is not.
+// from is not. draw_ms: the drawing that follows (the visible rows read), untimed.
+// LedgerOpen*: what such a key reads of the book: the period opened from the
+// daily sums and its first 40 rows. Ledger{Day,Month,Year}: the whole period read.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -233,6 +235,26 @@ void BM_LedgerMonthWarm(benchmark::State& state) {
     benchmark::DoNotOptimize(l.balances.data());
   }
 }
+// What a key of the ledger window reads: the period opened from the daily sums
+// and the first screen of rows (40), read in blocks on demand.
+void LedgerOpenBench(benchmark::State& state, int viewKind) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  std::vector<DateNumber> dates = SampleDates(512, 3);
+  size_t i = 0;
+  size_t rows = 0, calls = 0;
+  for (auto _ : state) {
+    Period p = PeriodOf(viewKind, dates[i++ % dates.size()], 1, 1);
+    LedgerRows l(b.db, b.cat, 1, p.start, p.end);
+    for (int k = 0; k < 40 && k < l.Count(); ++k) benchmark::DoNotOptimize(l.BalanceAfter(k));
+    rows += static_cast<size_t>(l.Count());
+    ++calls;
+  }
+  state.counters["rows"] = calls ? static_cast<double>(rows) / static_cast<double>(calls) : 0;
+}
+void BM_LedgerOpenDay(benchmark::State& state) { LedgerOpenBench(state, kViewDay); }
+void BM_LedgerOpenMonth(benchmark::State& state) { LedgerOpenBench(state, kViewMonth); }
+void BM_LedgerOpenYear(benchmark::State& state) { LedgerOpenBench(state, kViewYear); }
+
 void BM_LedgerDay(benchmark::State& state) { LedgerBench(state, kViewDay); }
 void BM_LedgerMonth(benchmark::State& state) { LedgerBench(state, kViewMonth); }
 void BM_LedgerYear(benchmark::State& state) { LedgerBench(state, kViewYear); }
@@ -311,10 +333,13 @@ void Press(TMainFormF& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
   QApplication::sendEvent(w.Grid1(), &release);
 }
 
-// Lets the grid draw and the pending announcement be spoken (untimed).
-void Settle(TMainFormF& w) {
+// Lets the grid draw and the pending announcement be spoken (untimed by the
+// benchmark); returns the milliseconds it took, reported as draw_ms.
+double Settle(TMainFormF& w) {
+  const auto t0 = std::chrono::steady_clock::now();
   QApplication::processEvents();
   w.Pending().Flush();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // Until the window shows viewKind (Ctrl+F1 steps day, week, month, year).
@@ -337,6 +362,9 @@ double TimedPress(benchmark::State& state, TMainFormF& w, int key, Qt::KeyboardM
   Press(w, key, mods);
   const auto t1 = std::chrono::steady_clock::now();
   if (!w.Pending().IsPending()) state.SkipWithError("no announcement was queued");
+  // The view must show every row of the ledger (virtual cells, but real rows).
+  if (w.Grid1()->model()->rowCount() != w.Model()->Grid().RowCount() - 1)
+    state.SkipWithError("the grid does not show the ledger's rows");
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
@@ -347,14 +375,16 @@ void BM_LedgerKeyPageDownMonth(benchmark::State& state) {
   ViewTo(w, kViewMonth);
   BackToStart(w);
   size_t rows = 0, presses = 0;
+  double draw = 0;
   for (auto _ : state) {
     if (w.Model()->Displayed().start >= kLastDay / 100 * 100 + 1) BackToStart(w);
     state.SetIterationTime(TimedPress(state, w, Qt::Key_PageDown, Qt::NoModifier));
     rows += w.Model()->Grid().entryCount;
     ++presses;
-    Settle(w);
+    draw += Settle(w);
   }
   state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
+  state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
 }
 
 // Ctrl+Down (the next date with entries) in the given view.
@@ -363,15 +393,17 @@ void LedgerKeyCtrlDown(benchmark::State& state, int viewKind) {
   ViewTo(w, viewKind);
   BackToStart(w);
   size_t rows = 0, presses = 0;
+  double draw = 0;
   for (auto _ : state) {
     const Period before = w.Model()->Displayed();
     state.SetIterationTime(TimedPress(state, w, Qt::Key_Down, Qt::ControlModifier));
     rows += w.Model()->Grid().entryCount;
     ++presses;
-    Settle(w);
+    draw += Settle(w);
     if (w.Model()->Displayed() == before) BackToStart(w);  // no later entry
   }
   state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
+  state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
 }
 void BM_LedgerKeyCtrlDownDay(benchmark::State& state) { LedgerKeyCtrlDown(state, kViewDay); }
 void BM_LedgerKeyCtrlDownMonth(benchmark::State& state) { LedgerKeyCtrlDown(state, kViewMonth); }
@@ -382,15 +414,17 @@ void BM_LedgerKeyCtrlF1(benchmark::State& state) {
   const int target = static_cast<int>(state.range(1));
   const int from = target == kViewDay ? kViewYear : target - 1;
   size_t rows = 0, presses = 0;
+  double draw = 0;
   for (auto _ : state) {
     ViewTo(w, from);
     BackToStart(w);
     state.SetIterationTime(TimedPress(state, w, Qt::Key_F1, Qt::ControlModifier));
     rows += w.Model()->Grid().entryCount;
     ++presses;
-    Settle(w);
+    draw += Settle(w);
   }
   state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
+  state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
 }
 
 constexpr int kSizes[] = {100000, 1000000};
@@ -407,6 +441,9 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("LedgerMonth", BM_LedgerMonth)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LedgerMonthWarm", BM_LedgerMonthWarm)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LedgerYear", BM_LedgerYear)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LedgerOpenDay", BM_LedgerOpenDay)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LedgerOpenMonth", BM_LedgerOpenMonth)->Arg(n)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LedgerOpenYear", BM_LedgerOpenYear)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("YearSumsPerItem", BM_YearSumsPerItem)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SumsPerItemMidMonth", BM_SumsPerItemFiscalMidMonth)
         ->Arg(n)

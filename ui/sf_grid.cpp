@@ -23,13 +23,15 @@ namespace sf {
 // (hidden right ones included) per row; the view sees the visible columns only.
 class SfGridModel : public QAbstractTableModel {
  public:
+  static constexpr int kResetAbove = 1000;
+
   explicit SfGridModel(QObject* parent) : QAbstractTableModel(parent) {
     titles_.resize(1);
     rows_.assign(1, std::vector<QString>(1));
   }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : dataRows_;
   }
   int columnCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : Visible();
@@ -130,6 +132,15 @@ class SfGridModel : public QAbstractTableModel {
   void SetDataRows(int count) {
     count = std::max(count, 1);
     const int old = DataRows();
+    if (source_ && old - count > kResetAbove) {
+      // Virtual cells keep nothing per row: after a year of rows the view starts
+      // afresh, which costs the new row count only, not the old one as a removal
+      // would. Smaller changes stay the cheaper removal or insertion.
+      beginResetModel();
+      dataRows_ = count;
+      endResetModel();
+      return;
+    }
     if (count < old) {
       beginRemoveRows(QModelIndex(), count, old - 1);
       dataRows_ = count;

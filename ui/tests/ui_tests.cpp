@@ -571,6 +571,45 @@ class UiTests : public QObject {
     QCOMPARE(w.grid->Cell(9, 9), QString());
   }
 
+  // Virtual cells: texts come from the source when read, none are stored, and a
+  // big grid shrinking to a small one keeps its cursor.
+  void gridVirtualCellsComeFromTheirSource() {
+    sf::SfGrid grid;
+    grid.SetColCount(3);
+    int calls = 0;
+    grid.SetCellSource([&calls](int col, int row) {
+      ++calls;
+      return QStringLiteral("%1:%2").arg(col).arg(row);
+    });
+    QVERIFY(grid.IsVirtual());
+    grid.SetRowCount(30001);
+    grid.SetTitles({"a", "b", "c"});
+    grid.CellsChanged();
+    QVERIFY(calls < 1000);  // nothing is read ahead
+    QCOMPARE(grid.RowCount(), 30001);
+    QCOMPARE(grid.Cell(2, 30000), QStringLiteral("2:30000"));
+    QCOMPARE(grid.model()->data(grid.model()->index(29999, 2)).toString(), QStringLiteral("2:30000"));
+    QCOMPARE(grid.Cell(1, 0), QStringLiteral("b"));  // titles stay stored
+    grid.SetCell(1, 5, "x");                         // the source owns the data rows
+    QCOMPARE(grid.Cell(1, 5), QStringLiteral("1:5"));
+    QCOMPARE(grid.Cell(3, 5), QString());
+    grid.SetCurrentCell(1, 20000);
+    grid.MergeCells(0, 2, 2, 1);
+    grid.SetRowCount(3);
+    QCOMPARE(grid.model()->rowCount(), 2);
+    QVERIFY(grid.currentIndex().isValid());
+    QCOMPARE(grid.Row(), 2);
+    QCOMPARE(grid.Cell(0, 2), QStringLiteral("0:2"));
+    grid.SetRowCount(40);
+    QCOMPARE(grid.Cell(2, 39), QStringLiteral("2:39"));
+    // Back to stored cells: empty, and written again.
+    grid.SetCellSource({});
+    QVERIFY(!grid.IsVirtual());
+    QCOMPARE(grid.Cell(2, 39), QString());
+    grid.SetCell(2, 39, "z");
+    QCOMPARE(grid.Cell(2, 39), QStringLiteral("z"));
+  }
+
   void columnWidthsAreStoredPerZoomLevel() {
     {
       TestWindow w;
