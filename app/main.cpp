@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QScreen>
 
 #include "entry/InputPF.h"
 #include "files/SinkiFormAddPF.h"
@@ -11,6 +12,7 @@
 #include "speech/speech_service.h"
 #include "ui/script_runner.h"
 #include "ui/ui_init.h"
+#include "ui/window_place.h"
 
 namespace {
 
@@ -37,6 +39,13 @@ int main(int argc, char** argv) {
   sf::InitUi();
   sf::InitSpeech();
   QWidget* window = NewLedgerWindow();
+  // The first start fills the screen, so the large zoom levels have room; later
+  // starts come back where the user left the window.
+  if (!sf::ReadWindowPlace("MainFormF")) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      window->setGeometry(screen->availableGeometry());
+    window->setWindowState(Qt::WindowMaximized);
+  }
   window->show();
   const int code = app.exec();
   delete window;
