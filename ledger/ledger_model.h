@@ -63,6 +63,8 @@ class LedgerModel {
   // at the first call after a requery; the grid itself reads only what is shown).
   const LedgerPeriod& PeriodData() const;
   // The entry in a grid row (nullptr for the memo, carried-over and totals rows).
+  // The rows are read in blocks as they are asked for: the pointer lasts until
+  // the next read of the grid; copy what must be kept.
   const ItiranType* LedgerRowAt(int row) const { return grid_.EntryAt(row); }
   // The marked entries in display order.
   std::vector<ItiranType> MarkedRows() const;

@@ -529,6 +529,10 @@ bool EnsureSummary(CashBookDb& db) {
   db.Exec("DROP TABLE IF EXISTS TukiSyukeiTable");
   db.Exec("DROP TABLE IF EXISTS HiSyukeiTable");
   for (const std::string& sql : SummarySchema()) db.Exec(sql);
+  // New tables lose the planner's statistics, without which a date range over
+  // all items scans every daily row instead of skipping from item to item.
+  db.Exec("ANALYZE TukiSyukeiTable");
+  db.Exec("ANALYZE HiSyukeiTable");
   tx.Commit();
   return true;
 }
