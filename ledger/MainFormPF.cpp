@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,13 +41,16 @@ std::string FullWidthNumber(int n) {
   return out;
 }
 
-// Column widths at zoom level 1 when GridSize.dat has none for the ledger.
-int DefaultWidth(const std::string& key) {
-  if (key == "no") return 50;
-  if (key == "hizuke") return 90;
-  if (key == "hinmoku") return 130;
-  if (key == "tekiyo") return 220;
-  return 100;
+// Column widths when GridSize.dat has none for the ledger: room for a typical
+// cell of the column in the grid's font, so every zoom level starts readable
+// without columns running far off the screen.
+int DefaultWidth(const std::string& key, const QFontMetrics& fm) {
+  QString sample = QStringLiteral("999,999,999");  // amounts and balances
+  if (key == "no") sample = QStringLiteral("999C");
+  if (key == "hizuke") sample = QStringLiteral("12/31(水)");
+  if (key == "hinmoku") sample = QString(7, QChar(0x3042));
+  if (key == "tekiyo") sample = QString(12, QChar(0x3042));
+  return fm.horizontalAdvance(sample) + fm.averageCharWidth() * 2;
 }
 
 // Left behind in the program folder by a version-up; removed at activation.
@@ -607,9 +611,8 @@ void TMainFormF::GridSet() {
   if (grid_->Zoom() != SharedSettings().zoom) grid_->ApplyZoom(SharedSettings().zoom);
   grid_->SetWidthStore("mototyo", g.keyList);
   if (!grid_->RestoreColumnWidths()) {
-    const double scale = ZoomFontSize(SharedSettings().zoom) / 10.0;
-    for (int c = 0; c < g.ColCount(); ++c)
-      grid_->SetColWidth(c, static_cast<int>(DefaultWidth(g.keys[c]) * scale));
+    const QFontMetrics fm(grid_->font());
+    for (int c = 0; c < g.ColCount(); ++c) grid_->SetColWidth(c, DefaultWidth(g.keys[c], fm));
   }
   movingCursor_ = false;
   drawnRevision_ = model_->Revision();
