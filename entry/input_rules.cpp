@@ -4,7 +4,7 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/text.h"
-#include "tools/product.h"
+#include "foundation/product.h"
 
 namespace sf {
 

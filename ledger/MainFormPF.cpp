@@ -17,6 +17,7 @@
 #include "entry/SELECTPF.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "speech/speech_service.h"
 #include "tools/HelpPF.h"
@@ -74,7 +75,7 @@ Qt::Alignment ToQt(CellAlign a) {
 }  // namespace
 
 TMainFormF::TMainFormF(QWidget* parent) : SfForm("MainFormF", parent) {
-  setWindowTitle("Saifuna2");
+  setWindowTitle(QString::fromUtf8(kProductTitle.data(), static_cast<int>(kProductTitle.size())));
   grid_ = new SfGrid(this);
   grid_->setObjectName("Grid1");
   grid_->setAccessibleName("出納帳");

@@ -6,6 +6,7 @@
 
 #include "foundation/codepage.h"
 #include "foundation/ini.h"
+#include "foundation/product.h"
 #include "foundation/text.h"
 #include "speech/grid_reading.h"
 #include "speech/words.h"
@@ -15,7 +16,6 @@ namespace sf {
 namespace {
 
 constexpr int kCalendarNoteBytes = 50;
-constexpr std::string_view kProductTitle = "Saifuna2";
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -9,7 +9,7 @@
 
 #include "speech/words.h"
 #include "tools/HelpPF.h"
-#include "tools/product.h"
+#include "foundation/product.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 
