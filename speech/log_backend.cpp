@@ -18,7 +18,7 @@ class LogBackend : public SpeechBackend {
   }
 
   // Speak is one line for both readers, so a transcript shows each announcement once.
-  void Speak(std::string_view text, bool) override { Record("speak", text); }
+  void Speak(std::string_view text, bool, SpeechPriority) override { Record("speak", text); }
   void ReaderMessage(std::string_view text) override { Record("reader", text); }
   void ReaderCharacter(std::string_view ch) override { Record("char", ch); }
   bool ReaderPause() override {
@@ -47,7 +47,7 @@ class LogBackend : public SpeechBackend {
 
 class NoneBackend : public SpeechBackend {
  public:
-  void Speak(std::string_view, bool) override {}
+  void Speak(std::string_view, bool, SpeechPriority) override {}
   void ReaderMessage(std::string_view) override {}
   void ReaderCharacter(std::string_view) override {}
   bool ReaderPause() override { return true; }

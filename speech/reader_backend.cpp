@@ -67,7 +67,7 @@ class ReaderBackend : public SpeechBackend {
     if (second_) CloseLibrary(second_);
   }
 
-  void Speak(std::string_view text, bool toReader) override {
+  void Speak(std::string_view text, bool toReader, SpeechPriority) override {
     if (read_) read_(ReaderBytes(text).c_str(), 0, 1);
     if (toReader) ReaderMessage(text);
   }

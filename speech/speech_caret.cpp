@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/codepage.h"
+#include "speech/speech_backends.h"
 #include "speech/speech_service.h"
 
 namespace sf {
@@ -13,6 +14,8 @@ namespace {
 constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kShift = 16;
+constexpr int kCtrl = 17;
+constexpr int kAlt = 18;
 constexpr int kLeft = 37;
 constexpr int kUp = 38;
 constexpr int kRight = 39;
@@ -32,9 +35,8 @@ void ReaderText(const std::string& text) {
   if (!text.empty()) SpeakReader(text);
 }
 
-void ReaderChar(const std::string& ch) {
-  if (!ch.empty()) SpeakCharacter(ch);
-}
+// A modifier released alone moves nothing: it must not read the text again.
+bool ModifierAlone(int key) { return key == kShift || key == kCtrl || key == kAlt; }
 
 // Selection rules shared by both kinds of field. A selection that grew to the
 // left (or shrank from the right) shows its moving end first; lengths compare in
@@ -77,6 +79,7 @@ void SpeakEditCaret(const EditCaretState& field, int keyCode) {
     std::u32string text = ToCodePoints(field.text);
     std::size_t p = field.caret < 0 ? 0 : static_cast<std::size_t>(field.caret);
     if (p > text.size()) p = text.size();
+    if (ModifierAlone(keyCode)) return;
     switch (keyCode) {
       case kTab:
       case kEnter:
@@ -91,8 +94,7 @@ void SpeakEditCaret(const EditCaretState& field, int keyCode) {
         if (p == text.size() && keyCode == kRight) prefix = kLineEnd;
         std::string ch = CharAt(text, p);
         if (keyCode == kLeft || keyCode == kRight) {
-          ReaderText(prefix);
-          ReaderChar(ch);
+          SpeakReaderPrefixAndCharacter(prefix, ch);
         } else {
           ReaderText(prefix + ch);
         }
@@ -128,6 +130,7 @@ void SpeakMemoCaret(const EditCaretState& field, int keyCode) {
     std::size_t q = caret - lineStart;
     if (q > line.size()) q = line.size();
 
+    if (ModifierAlone(keyCode)) return;
     switch (keyCode) {
       case kTab:
       case kF3:
@@ -143,8 +146,7 @@ void SpeakMemoCaret(const EditCaretState& field, int keyCode) {
           prefix = kLineEnd;
         }
         if (keyCode == kLeft || keyCode == kRight) {
-          ReaderText(prefix);
-          ReaderChar(CharAt(line, q));
+          SpeakReaderPrefixAndCharacter(prefix, CharAt(line, q));
         } else {
           ReaderText(prefix + FromCodePoints(std::u32string_view(line).substr(q)));
         }
@@ -154,6 +156,15 @@ void SpeakMemoCaret(const EditCaretState& field, int keyCode) {
         ReaderText(CharAt(line, q == 0 ? 0 : q - 1));
         return;
     }
+  } catch (...) {
+  }
+}
+
+void SpeakCommittedText(std::string_view text) {
+  if (text.empty() || !ReaderAvailable() || !ReaderActive()) return;
+  try {
+    StopSpeech();
+    SpeakReader(text);
   } catch (...) {
   }
 }

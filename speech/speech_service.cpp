@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -76,9 +77,15 @@ SpeechBackendKind AfterSpeechd() {
   return EnvText("SAIFUNA2_SPEECH_LOG").empty() ? SpeechBackendKind::None : SpeechBackendKind::Log;
 }
 
+std::mutex& NoticeMutex() {
+  static std::mutex m;
+  return m;
+}
+
 }  // namespace
 
 void SpeechNotice(const std::string& reason) {
+  std::lock_guard<std::mutex> lock(NoticeMutex());
   SpeechState& s = State();
   if (!s.noticesGiven.insert(reason).second) return;
   std::fprintf(stderr, "saifuna2: 音声: %s\n", reason.c_str());
@@ -120,7 +127,10 @@ void SetSpeechMessageHandler(SpeechMessageHandler handler) {
 void InitSpeech() {
   ShutdownSpeech();
   SpeechState& s = State();
-  s.noticesGiven.clear();
+  {
+    std::lock_guard<std::mutex> lock(NoticeMutex());
+    s.noticesGiven.clear();
+  }
   SpeechBackendKind kind = ChosenBackend();
   // Each failing backend hands over to a simpler one; none always starts.
   for (;;) {
@@ -164,11 +174,11 @@ void ShutdownSpeech() {
   s.composing = false;
 }
 
-void Speak(std::string_view text) {
+void Speak(std::string_view text, SpeechPriority priority) {
   SpeechState& s = State();
   if (!s.backend) return;
   try {
-    s.backend->Speak(text, ReaderOn());
+    s.backend->Speak(text, ReaderOn(), priority);
   } catch (const std::exception&) {
   }
 }
@@ -185,6 +195,14 @@ void SpeakCharacter(std::string_view ch) {
   if (!ReaderOn()) return;
   try {
     State().backend->ReaderCharacter(ch);
+  } catch (const std::exception&) {
+  }
+}
+
+void SpeakReaderPrefixAndCharacter(std::string_view prefix, std::string_view ch) {
+  if (!ReaderOn()) return;
+  try {
+    State().backend->ReaderPrefixAndCharacter(prefix, ch);
   } catch (const std::exception&) {
   }
 }
@@ -216,6 +234,11 @@ void ResetSpeech() {
 void SpeakReaderAfterStop(std::string_view text) {
   StopSpeech();
   SpeakReader(text);
+}
+
+bool WaitSpeechSent(std::chrono::milliseconds limit) {
+  SpeechState& s = State();
+  return !s.backend || s.backend->WaitIdle(limit);
 }
 
 bool ReaderAvailable() { return State().backend && State().readerAvailable; }

@@ -11,13 +11,23 @@
 // Backends (InitSpeech chooses one): the setting "音声出力" in section "音声設定"
 // of Haset.ini, overridden by $SAIFUNA2_SPEECH; words speechd | reader | log | none,
 // default speechd.
-//   speechd  speech-dispatcher, one connection for the program; it plays the part
-//            of the second reader (available and active while connected). Speak
-//            cancels what is being said and speaks with priority TEXT.
-//            Unreachable: log when $SAIFUNA2_SPEECH_LOG is set, else none.
-//            $SPEECHD_ADDRESS chooses the server as for every speech-dispatcher
-//            client; $SAIFUNA2_SPEECHD_AUTOSPAWN=0 keeps a missing server from
-//            being started.
+//   speechd  speech-dispatcher, one connection for the program, served by a
+//            thread of its own: the calls below only queue their request and
+//            return, so a slow, stalled or dead server never holds up a key.
+//            A reply that does not come within a short deadline drops the
+//            connection; it is opened again in the background (the server
+//            started when missing, unless $SAIFUNA2_SPEECHD_AUTOSPAWN=0), the
+//            loss is said once on stderr, and after it the user hears
+//            "音声が途切れていました " and the latest announcement. It plays the
+//            part of the second reader (available and active). Speak cancels
+//            what is being said and speaks with priority TEXT (the newest text
+//            wins) or MESSAGE (never cut off: while a MESSAGE is unfinished the
+//            cancels are skipped, so what follows waits for it). Language "ja";
+//            the output module, voice, rate and volume come from Haset.ini
+//            [音声設定] (speechd_settings.h). When nothing listens at the
+//            server's address and autospawn is off: log when $SAIFUNA2_SPEECH_LOG
+//            is set, else none. $SPEECHD_ADDRESS chooses the server as for
+//            every speech-dispatcher client.
 //   reader   the two reader libraries loaded by name: $SAIFUNA2_READER1_LIB
 //            (default libPCTKUsr.so: PCTKPRead, PCTKVReset) and
 //            $SAIFUNA2_READER2_LIB (default libSoundp.so: SoundMessage, SoundPause,
@@ -40,6 +50,7 @@
 //            says whether the second reader counts as available and active.
 //   none     silent; the second reader is not available.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,10 +59,15 @@ namespace sf {
 
 enum class SpeechBackendKind { Speechd, Reader, Log, None };
 
+// How speech-dispatcher treats a text against what is being said: a Text is cut
+// off by the next one (moves through a grid); a Message (questions, refusals,
+// errors in message boxes) is heard whole, what follows waits for it.
+enum class SpeechPriority { Text, Message };
+
 // Once, at the first activation of the ledger; a second call closes the current
 // backend and chooses again (tests use this after changing the environment).
 void InitSpeech();
-void Speak(std::string_view text);        // first reader, then SpeakReader
+void Speak(std::string_view text, SpeechPriority priority = SpeechPriority::Text);  // first reader, then SpeakReader
 void SpeakReader(std::string_view text);  // second reader when available and active
 void SpeakCharacter(std::string_view ch); // second reader's one-character mode (SoundMessage mode 8)
 void StopSpeech();                        // second reader; a failing pause turns it off
@@ -81,6 +97,14 @@ struct EditCaretState {           // what a one-line or multi-line field shows a
 // at the end) is not sent at all.
 void SpeakEditCaret(const EditCaretState& field, int keyCode);
 void SpeakMemoCaret(const EditCaretState& field, int keyCode);  // lines split at LF (CR LF)
+// The text an input method committed into a field, once, when it has landed
+// there (same conditions as the caret speech, composing aside).
+void SpeakCommittedText(std::string_view text);
+
+// Waits at most `limit` until everything asked so far has left the program
+// (speech-dispatcher's queue is served by its own thread; the other backends
+// are done at once). For the end of a run and for tests; false on time-out.
+bool WaitSpeechSent(std::chrono::milliseconds limit);
 
 // Closes the backend (speechd connection, library handles). Speaking afterwards
 // is silent until InitSpeech runs again.

@@ -1,65 +1,89 @@
-// speech-dispatcher as the second reader: one client connection for the program.
+// speech-dispatcher as the second reader, through the link's own thread: every
+// call here only queues a request.
 
-#include <libspeechd.h>
-
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "speech/speech_backends.h"
+#include "speech/speechd_link.h"
+#include "speech/ssip_connection.h"
 
 namespace sf {
 namespace {
 
 class SpeechdBackend : public SpeechBackend {
  public:
-  explicit SpeechdBackend(SPDConnection* connection) : connection_(connection) {}
-  ~SpeechdBackend() override { spd_close(connection_); }
+  explicit SpeechdBackend(SpeechdSettings settings) : link_(std::move(settings)) {}
 
-  // The newest announcement wins: whatever is still being said is cancelled first.
-  void Speak(std::string_view text, bool toReader) override {
+  // The newest announcement wins: whatever is still being said is cancelled first
+  // (unless it is a MESSAGE, see the link).
+  void Speak(std::string_view text, bool toReader, SpeechPriority priority) override {
     if (!toReader) return;
-    spd_cancel(connection_);
-    Say(text);
+    link_.Push({SpeechdLink::Op::Cancel, {}, SpeechPriority::Text});
+    Say(text, priority);
   }
-  // Queued behind what is being said ("行頭 " and then the character).
-  void ReaderMessage(std::string_view text) override { Say(text); }
+  void ReaderMessage(std::string_view text) override { Say(text, SpeechPriority::Text); }
   void ReaderCharacter(std::string_view ch) override {
     if (ch.empty()) return;
-    std::string one(ch);
-    if (spd_char(connection_, SPD_TEXT, one.c_str()) != 0) Say(ch);
+    if (OneCharacter(ch)) {
+      link_.Push({SpeechdLink::Op::Char, std::string(ch), SpeechPriority::Text});
+    } else {
+      Say(ch, SpeechPriority::Text);
+    }
   }
-  bool ReaderPause() override { return spd_cancel(connection_) == 0; }
+  // One text: a second TEXT message would cut the prefix off.
+  void ReaderPrefixAndCharacter(std::string_view prefix, std::string_view ch) override {
+    if (prefix.empty()) {
+      ReaderCharacter(ch);
+    } else {
+      Say(std::string(prefix) + std::string(ch), SpeechPriority::Text);
+    }
+  }
+  // Queued, so it cannot fail here; a lost server is the link's business.
+  bool ReaderPause() override {
+    link_.Push({SpeechdLink::Op::Cancel, {}, SpeechPriority::Text});
+    return true;
+  }
   bool Reset(bool toReader) override { return !toReader || ReaderPause(); }
 
+  bool WaitIdle(std::chrono::milliseconds limit) override { return link_.WaitIdle(limit); }
+
  private:
-  void Say(std::string_view text) {
+  void Say(std::string_view text, SpeechPriority priority) {
     if (text.empty()) return;
-    std::string t(text);
-    spd_say(connection_, SPD_TEXT, t.c_str());
+    link_.Push({SpeechdLink::Op::Say, std::string(text), priority});
+  }
+  // CHAR takes one printable character; a control character goes as text.
+  static bool OneCharacter(std::string_view ch) {
+    if (static_cast<unsigned char>(ch[0]) < 0x20) return false;
+    size_t len = 1;
+    unsigned char c = static_cast<unsigned char>(ch[0]);
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    return ch.size() == len;
   }
 
-  SPDConnection* connection_;
+  SpeechdLink link_;
 };
 
 }  // namespace
 
 BackendStart StartSpeechdBackend() {
   BackendStart start;
-  char* error = nullptr;
-  // Tests switch the server start-up off so that they never start a real server.
-  const char* spawn = std::getenv("SAIFUNA2_SPEECHD_AUTOSPAWN");
-  int autospawn = (spawn && std::string(spawn) == "0") ? 0 : 1;
-  SPDConnection* connection =
-      spd_open2("saifuna2", "main", nullptr, SPD_MODE_SINGLE, nullptr, autospawn, &error);
-  if (!connection) {
-    std::string why = error ? error : "理由不明";
-    std::free(error);
-    start.failure = "speech-dispatcher に接続できません (" + why + ")";
-    return start;
+  SpeechdSettings settings = ReadSpeechdSettings();
+  // Without autospawn nobody will start a missing server: say so now and let the
+  // caller choose a simpler backend. The check never waits: a unix socket
+  // connects or fails at once.
+  if (!settings.autospawn && settings.address.unixSocket) {
+    SsipConnection probe;
+    std::string why;
+    if (!probe.Connect(settings.address, SsipConnection::Clock::now() + std::chrono::milliseconds(50), &why)) {
+      start.failure = "speech-dispatcher に接続できません (" + why + ")";
+      return start;
+    }
   }
-  std::free(error);
-  spd_set_language(connection, "ja");
-  start.backend = std::make_unique<SpeechdBackend>(connection);
+  start.backend = std::make_unique<SpeechdBackend>(std::move(settings));
   start.readerAvailable = true;
   start.readerActive = true;
   return start;

@@ -32,8 +32,9 @@ PendingAnnouncement::~PendingAnnouncement() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void PendingAnnouncement::Announce(std::string text) {
+void PendingAnnouncement::Announce(std::string text, SpeechPriority priority) {
   text_ = std::move(text);
+  priority_ = priority;
   if (!timer_.isActive()) {
     order_ = NextOrder();
     timer_.start();
@@ -55,7 +56,7 @@ void PendingAnnouncement::Tick() {
   timer_.stop();
   const std::string text = text_;
   ResetSpeech();
-  Speak(text);
+  Speak(text, priority_);
 }
 
 void PendingAnnouncement::FlushAll() {

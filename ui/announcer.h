@@ -3,7 +3,8 @@
 //
 // Announce sets the text and enables the timer; a second Announce before the tick
 // only replaces the text (the tick stays where it was, as an enabled timer is not
-// restarted), so of several quick announcements only the last is heard. The tick
+// restarted), so of several quick announcements only the last is heard (with the
+// priority it was given). The tick
 // resets the readers, speaks the text and disables the timer. Flush is the tick
 // brought forward, for scripted runs that must not leave anything unsaid.
 
@@ -11,6 +12,8 @@
 
 #include <QObject>
 #include <QTimer>
+
+#include "speech/speech_service.h"
 
 namespace sf {
 
@@ -23,7 +26,9 @@ class PendingAnnouncement : public QObject {
   explicit PendingAnnouncement(QObject* parent = nullptr);
   ~PendingAnnouncement() override;
 
-  void Announce(std::string text);
+  // Message: speech-dispatcher lets nothing cut the text off (a message box's
+  // question or error); the default Text is cut off by the next announcement.
+  void Announce(std::string text, SpeechPriority priority = SpeechPriority::Text);
   bool IsPending() const;
   const std::string& Text() const { return text_; }
   void Flush();   // speaks now when pending; nothing otherwise
@@ -39,6 +44,7 @@ class PendingAnnouncement : public QObject {
 
   QTimer timer_;
   std::string text_;
+  SpeechPriority priority_ = SpeechPriority::Text;
   unsigned long long order_ = 0;  // when it became pending
 };
 

@@ -149,7 +149,8 @@ class MessageBoxDialog : public QDialog {
           s += SpokenCaption(specs_[i].caption);
         }
         s += " " + SpokenCaption(specs_[static_cast<size_t>(first_)].caption) + std::string(kButtonEntryWord);
-        pending_->Announce(s);
+        // Heard whole: a question or an error must not be cut off by the next key.
+        pending_->Announce(s, SpeechPriority::Message);
       }
     }
   }

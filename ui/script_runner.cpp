@@ -293,11 +293,23 @@ bool ScriptRunner::event(QEvent* event) {
 
 void ScriptRunner::TypeText(const std::string& text) {
   const QString all = QString::fromStdString(text);
+  QString run;  // characters an input method commits together, as after a conversion
+  auto commit = [&] {
+    if (run.isEmpty()) return true;
+    QWidget* target = KeyTarget();
+    if (!target) return false;
+    QInputMethodEvent event;
+    event.setCommitString(run);
+    run.clear();
+    QCoreApplication::sendEvent(target, &event);
+    return true;
+  };
   for (qsizetype i = 0; i < all.size(); ++i) {
     QString ch(all[i]);
     if (all[i].isHighSurrogate() && i + 1 < all.size()) ch += all[++i];
     const char16_t u = ch[0].unicode();
     if (ch.size() == 1 && u >= 0x20 && u < 0x7F) {
+      if (!commit()) return;
       NamedKey key;
       key.text = ch;
       if (u >= 'a' && u <= 'z') key.key = Qt::Key_A + (u - 'a');
@@ -309,13 +321,10 @@ void ScriptRunner::TypeText(const std::string& text) {
       }
       SendKey(key);
     } else {
-      QWidget* target = KeyTarget();
-      if (!target) return;
-      QInputMethodEvent commit;
-      commit.setCommitString(ch);
-      QCoreApplication::sendEvent(target, &commit);
+      run += ch;
     }
   }
+  commit();
 }
 
 void ScriptRunner::Step() {

@@ -29,9 +29,10 @@
 //                   focused control of the main window. A key bound as a menu
 //                   shortcut runs its command, as on the keyboard.
 //     type TEXT     types TEXT (everything after "type ", trailing blanks
-//                   included) into the focused control, one character at a time:
-//                   printable ASCII as key presses, every other character as an
-//                   input method's committed text.
+//                   included) into the focused control: printable ASCII as key
+//                   presses, one at a time; each run of other characters as one
+//                   text committed by an input method (as after a conversion),
+//                   which the field speaks once.
 //     answer WORD   answers the message box that is open now: yes, no, ok or
 //                   cancel (also a box that opened at start-up, before the first
 //                   line). The box must have that button.

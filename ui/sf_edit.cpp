@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <utility>
+
 #include "foundation/codepage.h"
 #include "speech/words.h"
 #include "ui/keys.h"
@@ -111,6 +113,13 @@ void TrackComposition(const QInputMethodEvent* event) {
   SetComposing(!event->preeditString().isEmpty());
 }
 
+// What an input method's commit put into the field (after the field's own
+// rules cut or refused it): the text between the unchanged start and end.
+QString Landed(const QString& before, const QString& now) {
+  const Change c = Diff(before, now);
+  return c.insertedLength > 0 ? now.mid(c.start, c.insertedLength) : QString();
+}
+
 }  // namespace
 
 int FieldBytes(const QString& text, bool lineBreaks2) {
@@ -189,12 +198,16 @@ void SfEdit::UserEdit(F&& edit) {
 }
 
 void SfEdit::keyPressEvent(QKeyEvent* event) {
+  committed_ = false;
   if (IsCursorKey(event->key())) previousSelection_ = Masked(selectedText()).toStdString();
   UserEdit([&] { QLineEdit::keyPressEvent(event); });
 }
 
 void SfEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
+  // The release of the key that made the input method commit: the commit has
+  // been spoken, and its press never reached the field.
+  if (std::exchange(committed_, false)) return;
   if (!caretSpeech_) return;
   const int code = WindowsKeyCode(event->key());
   if (code) SpeakEditCaret(CaretState(), code);
@@ -202,7 +215,11 @@ void SfEdit::keyReleaseEvent(QKeyEvent* event) {
 
 void SfEdit::inputMethodEvent(QInputMethodEvent* event) {
   TrackComposition(event);
+  const QString before = text();
   UserEdit([&] { QLineEdit::inputMethodEvent(event); });
+  if (event->commitString().isEmpty()) return;
+  committed_ = true;
+  if (caretSpeech_ && !PasswordMode()) SpeakCommittedText(Landed(before, text()).toStdString());
 }
 
 void SfEdit::dropEvent(QDropEvent* event) {
@@ -254,6 +271,7 @@ void SfMemo::UserEdit(F&& edit) {
 }
 
 void SfMemo::keyPressEvent(QKeyEvent* event) {
+  committed_ = false;
   if (IsCursorKey(event->key())) {
     QString selected = textCursor().selectedText();
     selected.replace(QChar(0x2029), QLatin1Char('\n'));
@@ -264,6 +282,7 @@ void SfMemo::keyPressEvent(QKeyEvent* event) {
 
 void SfMemo::keyReleaseEvent(QKeyEvent* event) {
   QPlainTextEdit::keyReleaseEvent(event);
+  if (std::exchange(committed_, false)) return;  // as in SfEdit
   if (!caretSpeech_) return;
   const int code = WindowsKeyCode(event->key());
   if (code) SpeakMemoCaret(CaretState(), code);
@@ -271,7 +290,11 @@ void SfMemo::keyReleaseEvent(QKeyEvent* event) {
 
 void SfMemo::inputMethodEvent(QInputMethodEvent* event) {
   TrackComposition(event);
+  const QString before = toPlainText();
   UserEdit([&] { QPlainTextEdit::inputMethodEvent(event); });
+  if (event->commitString().isEmpty()) return;
+  committed_ = true;
+  if (caretSpeech_) SpeakCommittedText(Landed(before, toPlainText()).toStdString());
 }
 
 void SfMemo::insertFromMimeData(const QMimeData* source) {

@@ -17,6 +17,10 @@
 //   (SpeakMemoCaret) with the Windows key code (speech_service.h decides).
 // - Input-method composition sets the speech service's composing flag while a
 //   preedit text is shown, and clears it when the text is committed or dropped.
+//   What a commit puts into the field (お年玉 after conversion) is spoken once
+//   (SpeakCommittedText); the release of the key that committed it, whose press
+//   the input method took, speaks nothing. A modifier released alone (Shift
+//   without a selection, Ctrl, Alt) repeats nothing either.
 // - Label: the spoken label of the field and its accessible name.
 
 #include <string>
@@ -76,6 +80,7 @@ class SfEdit : public QLineEdit {
   int maxBytes_ = 0;
   QString label_;
   bool caretSpeech_ = true;
+  bool committed_ = false;  // an input method committed since the last key press
   std::string previousSelection_;
 };
 
@@ -114,6 +119,7 @@ class SfMemo : public QPlainTextEdit {
   int maxBytes_ = 0;
   QString label_;
   bool caretSpeech_ = true;
+  bool committed_ = false;
   std::string previousSelection_;
 };
 
