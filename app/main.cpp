@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   window->show();
   const int code = app.exec();
   delete window;
+  sf::WaitSpeechSent(std::chrono::milliseconds(500));  // the last words, when the server answers
   sf::ShutdownSpeech();
   return code;
 }

@@ -133,7 +133,7 @@ void SpeechdLink::Run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stop_) return;
-      if (!connection_.IsOpen()) KeepWhileAway(queue_);
+      if (away_) KeepWhileAway(queue_);
       if (connection_.IsOpen()) batch.swap(queue_);
       busy_ = !batch.empty();
       if (batch.empty() && connection_.IsOpen()) idle_.notify_all();
@@ -170,6 +170,7 @@ void SpeechdLink::Run() {
           if (stop_) return;
           // Not sent: back in front of what came meanwhile, in order.
           queue_.insert(queue_.begin(), batch.begin(), batch.end());
+          lostSpeech_ = true;
         }
         if (woken) {
           // A wake-up is no fault of the server's, but the half-sent request
@@ -193,25 +194,21 @@ void SpeechdLink::Run() {
 }
 
 void SpeechdLink::KeepWhileAway(std::deque<Request>& queue) {
+  // Whatever the user asked for while the server was away went unsaid, or late.
+  if (!queue.empty()) lostSpeech_ = true;
   std::deque<Request> kept;
   const Request* newestText = nullptr;
   for (const Request& r : queue)
     if (r.op == Op::Say && !IsMessage(r)) newestText = &r;
-  for (const Request& r : queue) {
-    if (IsMessage(r) || &r == newestText) {
-      kept.push_back(r);
-    } else if (r.op != Op::Cancel) {
-      lostSpeech_ = true;
-    }
-  }
-  if (kept.size() != queue.size() && !kept.empty()) lostSpeech_ = true;
+  for (const Request& r : queue)
+    if (IsMessage(r) || &r == newestText) kept.push_back(r);
   queue.swap(kept);
 }
 
 void SpeechdLink::Lost(const std::string& why) {
+  away_ = true;
   connection_.Close();
   unfinishedMessages_.clear();
-  lostSpeech_ = true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connected_ = false;
@@ -243,8 +240,8 @@ bool SpeechdLink::Open() {
     }
   }
   if (!ok) {
+    away_ = true;
     connection_.Close();
-    lostSpeech_ = true;
     if (!outageSaid_) {
       outageSaid_ = true;
       SpeechNotice((why.rfind("speech-dispatcher", 0) == 0 ? why : "speech-dispatcher に接続できません (" + why + ")") +
@@ -254,17 +251,17 @@ bool SpeechdLink::Open() {
     return false;
   }
 
-  failures_ = 0;
-  outageSaid_ = false;
-  spawnedThisOutage_ = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connected_ = true;
     // Announced before what was kept: the user learns that something went unsaid.
-    if (lostSpeech_ && everConnected_)
+    if (lostSpeech_ && outageSaid_)
       queue_.push_front(Request{Op::Say, kLostSpeechWords, SpeechPriority::Message});
   }
-  everConnected_ = true;
+  away_ = false;
+  failures_ = 0;
+  outageSaid_ = false;
+  spawnedThisOutage_ = false;
   lostSpeech_ = false;
   return true;
 }
@@ -358,6 +355,8 @@ void SpeechdLink::ApplyEvents() {
 bool SpeechdLink::Execute(const Request& request) {
   switch (request.op) {
     case Op::Cancel: {
+      // The END of a MESSAGE may be waiting on the socket.
+      if (!connection_.ReadAvailable()) return false;
       ApplyEvents();
       if (MessageUnfinished()) return true;
       return connection_.Command("CANCEL SELF", Deadline()).has_value();

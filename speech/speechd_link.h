@@ -15,7 +15,8 @@
 //   the connection. The link reconnects with growing pauses (the server started
 //   once per outage when autospawn is on), keeps the MESSAGE requests and the
 //   newest text meanwhile, says the loss once on stderr, and when it is back
-//   speaks kLostSpeechWords (MESSAGE) before what it kept.
+//   and something was asked for meanwhile, speaks kLostSpeechWords (MESSAGE)
+//   before what it kept.
 // - On connecting: client name, notifications, language "ja", the output module
 //   when the server has it (else one warning and the server's default), voice,
 //   rate and volume.
@@ -101,7 +102,7 @@ class SpeechdLink {
   bool connected_ = false;     // guarded
 
   // The thread's own state.
-  bool everConnected_ = false;
+  bool away_ = false;        // the server could not be reached or was lost
   bool lostSpeech_ = false;  // something went unsaid since the last good connection
   bool outageSaid_ = false;
   bool spawnedThisOutage_ = false;

@@ -459,6 +459,8 @@ int RunScriptedProgram(int argc, char** argv, const MainWindowFactory& factory) 
     ScriptRunner runner(std::move(commands), factory, std::cerr, script);
     code = runner.Run();
   }
+  // What was said last still reaches a speech server that answers.
+  WaitSpeechSent(std::chrono::seconds(3));
   ShutdownSpeech();
   transcript::Close();
   return code;
