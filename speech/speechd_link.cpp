@@ -27,6 +27,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kMessageGivesUp = std::chrono::seconds(30);  // an END that never comes
 constexpr auto kSpawnWait = std::chrono::seconds(5);
 constexpr std::size_t kQueueLimit = 256;
+// speech-dispatcher 0.11's generic modules (Open JTalk among them) miss a stop
+// that comes before the synthesizer process has been started: the text then
+// plays to its end and the server answers no client meanwhile. So nothing
+// interrupts a text until it has begun and a moment more has passed (or it has
+// ended, or long enough has passed that it never will).
+constexpr auto kAfterBegin = std::chrono::milliseconds(20);
+constexpr auto kSettleLimit = std::chrono::milliseconds(300);
 
 // Pauses between attempts to reach the server: quick at first, then every 3 s.
 std::chrono::milliseconds RetryPause(int failures) {
@@ -106,7 +113,8 @@ void SpeechdLink::Push(Request request) {
 
 bool SpeechdLink::WaitIdle(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] { return queue_.empty() && !busy_; });
+  idle_.wait_for(lock, limit, [this] { return (queue_.empty() && !busy_) || awayShared_; });
+  return queue_.empty() && !busy_;
 }
 
 bool SpeechdLink::Connected() const {
@@ -206,9 +214,10 @@ void SpeechdLink::KeepWhileAway(std::deque<Request>& queue) {
 }
 
 void SpeechdLink::Lost(const std::string& why) {
-  away_ = true;
+  SetAway(true);
   connection_.Close();
   unfinishedMessages_.clear();
+  lastText_.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connected_ = false;
@@ -219,6 +228,13 @@ void SpeechdLink::Lost(const std::string& why) {
   }
   spawnedThisOutage_ = false;
   nextAttempt_ = Clock::now() + RetryPause(failures_++);
+}
+
+void SpeechdLink::SetAway(bool away) {
+  away_ = away;
+  std::lock_guard<std::mutex> lock(mutex_);
+  awayShared_ = away;
+  if (away) idle_.notify_all();
 }
 
 bool SpeechdLink::Open() {
@@ -240,7 +256,7 @@ bool SpeechdLink::Open() {
     }
   }
   if (!ok) {
-    away_ = true;
+    SetAway(true);
     connection_.Close();
     if (!outageSaid_) {
       outageSaid_ = true;
@@ -258,7 +274,7 @@ bool SpeechdLink::Open() {
     if (lostSpeech_ && outageSaid_)
       queue_.push_front(Request{Op::Say, kLostSpeechWords, SpeechPriority::Message});
   }
-  away_ = false;
+  SetAway(false);
   failures_ = 0;
   outageSaid_ = false;
   spawnedThisOutage_ = false;
@@ -349,7 +365,34 @@ bool SpeechdLink::MessageUnfinished() {
 void SpeechdLink::ApplyEvents() {
   for (const SsipEvent& e : connection_.TakeEvents()) {
     if (e.code == 702 || e.code == 703) unfinishedMessages_.erase(e.messageId);
+    if (lastText_ && e.messageId == lastText_->id) {
+      if (e.code == 701) lastText_->begun = Clock::now();
+      if (e.code == 702 || e.code == 703) lastText_.reset();
+    }
   }
+}
+
+bool SpeechdLink::LetLastTextSettle() {
+  for (;;) {
+    if (!connection_.ReadAvailable()) return false;
+    ApplyEvents();
+    // Held behind a MESSAGE, the text has not reached the synthesizer.
+    if (!lastText_ || MessageUnfinished()) return true;
+    auto now = Clock::now();
+    auto until = lastText_->sent + kSettleLimit;
+    if (lastText_->begun) until = std::min(until, *lastText_->begun + kAfterBegin);
+    if (now >= until) {
+      lastText_.reset();
+      return true;
+    }
+    pollfd fds[2] = {{connection_.Fd(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, std::max(1, MillisUntil(until))) > 0 && (fds[1].revents & POLLIN)) return false;
+  }
+}
+
+void SpeechdLink::NoteText(const std::optional<SsipReply>& reply) {
+  if (!reply || !reply->Ok() || reply->lines.empty()) return;
+  lastText_ = SentText{std::strtol(reply->lines.front().c_str(), nullptr, 10), Clock::now(), std::nullopt};
 }
 
 bool SpeechdLink::Execute(const Request& request) {
@@ -359,20 +402,28 @@ bool SpeechdLink::Execute(const Request& request) {
       if (!connection_.ReadAvailable()) return false;
       ApplyEvents();
       if (MessageUnfinished()) return true;
+      if (!LetLastTextSettle()) return false;
       return connection_.Command("CANCEL SELF", Deadline()).has_value();
     }
     case Op::Char: {
-      if (!SetPriority(SpeechPriority::Text)) return false;
+      if (!LetLastTextSettle() || !SetPriority(SpeechPriority::Text)) return false;
       std::string ch = request.text == " " ? std::string("space") : request.text;
-      return connection_.Command("CHAR " + ch, Deadline()).has_value();
+      auto r = connection_.Command("CHAR " + ch, Deadline());
+      if (!r) return false;
+      NoteText(r);
+      return true;
     }
     case Op::Say: {
       if (request.text.empty()) return true;
-      if (!SetPriority(request.priority)) return false;
+      if (!LetLastTextSettle() || !SetPriority(request.priority)) return false;
       auto r = connection_.Speak(request.text, Deadline());
       if (!r) return false;
-      if (r->Ok() && request.priority == SpeechPriority::Message && !r->lines.empty())
-        unfinishedMessages_[std::strtol(r->lines.front().c_str(), nullptr, 10)] = Clock::now();
+      if (request.priority == SpeechPriority::Message) {
+        if (r->Ok() && !r->lines.empty())
+          unfinishedMessages_[std::strtol(r->lines.front().c_str(), nullptr, 10)] = Clock::now();
+      } else {
+        NoteText(r);
+      }
       return true;
     }
   }

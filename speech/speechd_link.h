@@ -8,6 +8,9 @@
 // - Order: requests reach the server in the order they were pushed. A cancel
 //   makes the text requests queued before it pointless, so they are dropped
 //   (messages of priority MESSAGE never are).
+// - A text is not interrupted (by a cancel or the next text) until it has
+//   begun plus 20 ms, has ended, or 300 ms have passed: speech-dispatcher's
+//   generic modules miss an earlier stop and then hold the server up.
 // - A MESSAGE is heard whole: while one of ours is unfinished (no END or
 //   CANCELED event yet), cancels are skipped; the server itself makes later
 //   TEXT wait behind it.
@@ -27,6 +30,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -64,8 +68,9 @@ class SpeechdLink {
 
   void Push(Request request);
 
-  // For tests and the benchmark: waits until every pushed request has been
-  // carried out or dropped, or the time is up; true when the queue is empty.
+  // Waits until every pushed request has been carried out or dropped, or the
+  // server is away (nothing to wait for then), or the time is up; true when
+  // the queue is empty.
   bool WaitIdle(std::chrono::milliseconds limit);
   bool Connected() const;
 
@@ -79,8 +84,13 @@ class SpeechdLink {
   bool Execute(const Request& request);
   bool SetPriority(SpeechPriority priority);
   void ApplyEvents();
+  // Waits (reading events) until the last TEXT sent may be interrupted safely;
+  // false when the connection broke or the link is stopping.
+  bool LetLastTextSettle();
+  void NoteText(const std::optional<SsipReply>& reply);
   bool MessageUnfinished();
   void Lost(const std::string& why);
+  void SetAway(bool away);
   // While the server is away: only MESSAGE requests and the newest text stay.
   void KeepWhileAway(std::deque<Request>& queue);
   void Wake(int pipe[2]);
@@ -100,6 +110,7 @@ class SpeechdLink {
   bool busy_ = false;          // guarded: a request taken off the queue is being carried out
   bool stop_ = false;          // guarded
   bool connected_ = false;     // guarded
+  bool awayShared_ = false;    // guarded: away_, for WaitIdle
 
   // The thread's own state.
   bool away_ = false;        // the server could not be reached or was lost
@@ -110,6 +121,12 @@ class SpeechdLink {
   Clock::time_point nextAttempt_{};
   SpeechPriority priority_ = SpeechPriority::Text;
   std::map<long, Clock::time_point> unfinishedMessages_;
+  struct SentText {
+    long id = -1;
+    Clock::time_point sent;
+    std::optional<Clock::time_point> begun;
+  };
+  std::optional<SentText> lastText_;  // the last TEXT or CHAR, until it may be interrupted
   std::thread thread_;
 };
 

@@ -181,8 +181,11 @@ void ScriptRunner::Settle() {
       PendingAnnouncement::FlushAll();
       busy = true;
     }
-    if (!busy) return;
+    if (!busy) break;
   }
+  // At a person's pace: what was said has left the program before the next key
+  // (a server that is away is not waited for).
+  WaitSpeechSent(std::chrono::seconds(2));
 }
 
 bool ScriptRunner::MainAlive() const { return main_ && main_->isVisible(); }

@@ -20,6 +20,7 @@ struct FakeSsipServer::Client {
   bool message = false;  // priority MESSAGE
   bool notify = false;
   std::vector<long> begunMessages;
+  std::vector<long> heldTexts;  // TEXT messages whose BEGIN is held back
 };
 
 FakeSsipServer::FakeSsipServer(std::filesystem::path socket) : socket_(std::move(socket)) {
@@ -77,6 +78,11 @@ void FakeSsipServer::DropClients() { Control('d'); }
 void FakeSsipServer::GoDown() { Control('D'); }
 void FakeSsipServer::GoUp() { Control('U'); }
 void FakeSsipServer::EndMessages() { Control('e'); }
+void FakeSsipServer::HoldBegins(bool hold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holdBegins_ = hold;
+}
+void FakeSsipServer::ReleaseBegins() { Control('b'); }
 void FakeSsipServer::SetModules(std::vector<std::string> modules) {
   std::lock_guard<std::mutex> lock(mutex_);
   modules_ = std::move(modules);
@@ -153,6 +159,12 @@ void FakeSsipServer::Run() {
           std::filesystem::remove(socket_);
         }
         if (op == 'U' && listen_ < 0) Listen();
+        if (op == 'b') {
+          for (Client* c : clients_) {
+            for (long id : c->heldTexts) Send(*c, "701-" + std::to_string(id) + "\r\n701-1\r\n701 BEGIN\r\n");
+            c->heldTexts.clear();
+          }
+        }
         if (op == 'e') {
           for (Client* c : clients_) {
             for (long id : c->begunMessages)
@@ -186,6 +198,24 @@ void FakeSsipServer::Run() {
   }
 }
 
+void FakeSsipServer::Began(Client& c, long id) {
+  if (!c.notify) return;
+  bool hold;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold = holdBegins_;
+  }
+  if (c.message) {
+    Send(c, "701-" + std::to_string(id) + "\r\n701-1\r\n701 BEGIN\r\n");
+    c.begunMessages.push_back(id);
+  } else if (hold) {
+    c.heldTexts.push_back(id);
+  } else {
+    Send(c, "701-" + std::to_string(id) + "\r\n701-1\r\n701 BEGIN\r\n702-" + std::to_string(id) +
+                "\r\n702-1\r\n702 END\r\n");
+  }
+}
+
 bool FakeSsipServer::Serve(Client& c) {
   char buf[4096];
   ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
@@ -205,15 +235,7 @@ bool FakeSsipServer::Serve(Client& c) {
         }
         Note("SPEAK " + c.data);
         Send(c, "225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
-        if (c.notify) {
-          std::string begin = "701-" + std::to_string(id) + "\r\n701-1\r\n701 BEGIN\r\n";
-          if (c.message) {
-            Send(c, begin);
-            c.begunMessages.push_back(id);
-          } else {
-            Send(c, begin + "702-" + std::to_string(id) + "\r\n702-1\r\n702 END\r\n");
-          }
-        }
+        Began(c, id);
         continue;
       }
       // The data block's lines, rejoined with LF.
@@ -234,6 +256,7 @@ bool FakeSsipServer::Serve(Client& c) {
         id = nextId_++;
       }
       Send(c, "225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
+      Began(c, id);
     } else if (line == "LIST OUTPUT_MODULES") {
       std::string reply;
       {

@@ -7,8 +7,8 @@
 // Notes, one per command: the command line as received ("SET SELF PRIORITY
 // message", "CANCEL SELF", "CHAR あ"), and for SPEAK "SPEAK " + the text (line
 // breaks as LF, the dot escaping undone). Every message id is answered; with
-// notifications on, a TEXT message gets BEGIN and END at once, a MESSAGE gets
-// BEGIN and its END only when EndMessages is called.
+// notifications on, a TEXT message or CHAR gets BEGIN and END at once, a
+// MESSAGE gets BEGIN and its END only when EndMessages is called.
 
 #include <atomic>
 #include <chrono>
@@ -36,6 +36,10 @@ class FakeSsipServer {
   void GoUp();
   // Sends END for every MESSAGE that has begun and not ended.
   void EndMessages();
+  // Held: a TEXT message (or CHAR) gets no BEGIN or END until ReleaseBegins,
+  // which sends its BEGIN only, as a synthesizer that is slow to start.
+  void HoldBegins(bool hold);
+  void ReleaseBegins();
   // Output modules named by LIST OUTPUT_MODULES.
   void SetModules(std::vector<std::string> modules);
 
@@ -55,6 +59,7 @@ class FakeSsipServer {
   void Listen();
   void Control(char op);
   bool Serve(Client& c);  // false: close it
+  void Began(Client& c, long id);
   void Note(std::string note);
   void Send(Client& c, const std::string& text);
 
@@ -69,6 +74,7 @@ class FakeSsipServer {
   std::vector<std::string> notes_;
   std::vector<std::string> modules_ = {"espeak-ng", "openjtalk-generic"};
   bool stalled_ = false;
+  bool holdBegins_ = false;
   std::atomic<int> connections_{0};
   long nextId_ = 1;
 };

@@ -167,6 +167,27 @@ TEST_F(SpeechdLinkTest, AMessageIsHeardWholeAndTextWaitsBehindIt) {
             (std::vector<std::string>{"CANCEL SELF", "SPEAK 繰越残高"}));
 }
 
+TEST_F(SpeechdLinkTest, ATextIsNotInterruptedBeforeItHasBegun) {
+  // speech-dispatcher's generic modules miss a stop that comes too early.
+  Start();
+  server->HoldBegins(true);
+  Speak("一件目");
+  ASSERT_TRUE(Received("SPEAK 一件目"));
+  ResetSpeech();
+  Speak("二件目");
+  EXPECT_FALSE(server->WaitFor([](const auto& n) { return n.back() != "SPEAK 一件目"; }, 60ms))
+      << "interrupted before it began";
+  server->ReleaseBegins();
+  ASSERT_TRUE(Received("SPEAK 二件目"));
+  auto notes = server->Notes();
+  EXPECT_EQ(std::vector<std::string>(notes.end() - 2, notes.end()),
+            (std::vector<std::string>{"CANCEL SELF", "SPEAK 二件目"}));
+  // A text that never begins holds nothing up for long.
+  ResetSpeech();
+  Speak("三件目");
+  ASSERT_TRUE(Received("SPEAK 三件目"));
+}
+
 TEST_F(SpeechdLinkTest, CaretCharactersAndPrefixes) {
   Start();
   EditCaretState field;
