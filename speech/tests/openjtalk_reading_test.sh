@@ -24,6 +24,7 @@ cases=(
   "half-width katakana#ｳｴﾊｼ #ウエハシ#"
   "half-width katakana from the server#ウエハシ #ウエハシ#"
   "hiragana grid word#くりこしざんだか #クリコシザンダカ#"
+  "caption with counts#2011年 4月20日 水曜 3件   現金 13件 2件#サンケン;ジューサンケン;ニケン#ゲン[^キ]"
 )
 for entry in "${cases[@]}"; do
   IFS='#' read -r name text required forbidden <<<"$entry"
