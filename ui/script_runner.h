@@ -43,8 +43,9 @@
 //   After every command the runner lets the program settle: every event is
 //   processed and every pending announcement is spoken at once (as if its 50 ms
 //   had passed), and handed to the speech server (speechd) before the next line,
-//   as at a person's pace (a server that is away is not waited for). A message box or chooser that is open when the next line is not
-//   its answer / file ends the run with an error quoting the box; an answer or
+//   as at a person's pace (a server that is away is not waited for). A message
+//   box or chooser that is open when the next line is not its answer / file
+//   ends the run with an error quoting the box; an answer or
 //   file line with nothing open ends it too, as does any line after the main
 //   window has closed. An unknown command or key name, a malformed number and a
 //   line that is not UTF-8 stop the run before anything runs. Every error names
