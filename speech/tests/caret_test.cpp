@@ -41,7 +41,7 @@ TEST_P(CaretTest, SpeaksWhatTheCaretMetAfterSilencingTheReader) {
   EXPECT_EQ(FileLines(log()), expected);
 }
 
-constexpr int kTab = 9, kEnter = 13, kShift = 16, kLeft = 37, kUp = 38, kRight = 39, kDown = 40,
+constexpr int kTab = 9, kEnter = 13, kShift = 16, kCtrl = 17, kAlt = 18, kLeft = 37, kUp = 38, kRight = 39, kDown = 40,
               kF3 = 114, kA = 65, kBack = 8;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"reader\tｲ"}},
         CaretCase{"ShiftKeyReadsTheWholeSelection", Field::Edit, "あいう", 2, "あい", "", kShift,
                   {"reader\tあい"}},
-        CaretCase{"OtherKeyWithSelectionOnlySilences", Field::Edit, "abc", 2, "ab", "", kTab, {}}));
+        CaretCase{"OtherKeyWithSelectionOnlySilences", Field::Edit, "abc", 2, "ab", "", kTab, {}},
+        // A modifier released alone moved nothing: no echo of the text again.
+        CaretCase{"ShiftAloneOnlySilences", Field::Edit, "12あ", 3, "", "", kShift, {}},
+        CaretCase{"CtrlAloneOnlySilences", Field::Edit, "12あ", 3, "", "", kCtrl, {}},
+        CaretCase{"AltAloneOnlySilences", Field::Edit, "12あ", 1, "", "", kAlt, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Memo, CaretTest,
@@ -110,10 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCase{"EnterIsAnOrdinaryKey", Field::Memo, "abc\nあいう", 4, "", "", kEnter,
                   {"reader\tあ"}},
         CaretCase{"TabOnlySilences", Field::Memo, "abc\nあいう", 5, "", "", kTab, {}},
+        CaretCase{"CtrlAloneOnlySilences", Field::Memo, "abc\nあいう", 6, "", "", kCtrl, {}},
         CaretCase{"SelectionRulesAsInOneLineFields", Field::Memo, "abc\nあいう", 6, "あい", "あ",
                   kRight, {"reader\tい"}}));
 
 class CaretConditionsTest : public SpeechTest {};
+
+TEST_F(CaretConditionsTest, CommittedTextIsSpokenOnceAfterSilencing) {
+  StartLog(true);
+  SpeakCommittedText("お年玉");
+  SpeakCommittedText("");  // nothing landed (refused or cut to nothing)
+  EXPECT_EQ(TakeLines(log()), (std::vector<std::string>{"stop\t", "reader\tお年玉"}));
+  StartLog(false);
+  SpeakCommittedText("お年玉");
+  EXPECT_TRUE(FileLines(log()).empty());
+}
 
 TEST_F(CaretConditionsTest, NothingWhileComposing) {
   StartLog(true);

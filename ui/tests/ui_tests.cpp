@@ -483,6 +483,39 @@ class UiTests : public QObject {
     QCOMPARE(edit.text(), QStringLiteral("今日"));
   }
 
+  void inputMethodCommitIsSpokenOnceAsItLanded() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.tekiyou->setFocus();
+    w.tekiyou->SetMaxBytes(8);
+    w.tekiyou->setText(QStringLiteral("ab"));
+    w.tekiyou->setCursorPosition(2);
+    TakeTranscript();
+    QInputMethodEvent preedit(QStringLiteral("おとしだま"), {});
+    QApplication::sendEvent(w.tekiyou, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("お年玉袋"));
+    QApplication::sendEvent(w.tekiyou, &commit);
+    // What landed within the limit, once; the release of the Enter that the
+    // input method took (its press never reached the field) adds nothing.
+    QTest::keyRelease(w.tekiyou, Qt::Key_Return);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"stop\t", "reader\tお年玉"}));
+    // The next typed key is echoed again; a modifier released alone is not.
+    QTest::keyClick(w.tekiyou, Qt::Key_Backspace);
+    QTest::keyPress(w.tekiyou, Qt::Key_Shift);
+    QTest::keyRelease(w.tekiyou, Qt::Key_Shift);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"stop\t", "reader\t年", "stop\t"}));
+
+    w.memo->setFocus();
+    w.memo->setPlainText(QString());
+    TakeTranscript();
+    QInputMethodEvent memoCommit;
+    memoCommit.setCommitString(QStringLiteral("牛乳"));
+    QApplication::sendEvent(w.memo, &memoCommit);
+    QTest::keyRelease(w.memo, Qt::Key_Return);
+    QCOMPARE(TakeTranscript(), (std::vector<std::string>{"stop\t", "reader\t牛乳"}));
+  }
+
   // --- window place and display ---------------------------------------------------------------
 
   void windowPlaceRoundTripsThroughFormIni() {
