@@ -82,29 +82,43 @@ void Announce(const char* text) {
   sf::Speak(text);
 }
 
-void BM_SpeechFirstSound(benchmark::State& state) {
-  for (auto _ : state) {
-    WaitSilent();
-    size_t before = Starts().size();
-    long long t0 = NowUs();
-    Announce(kRows[0]);
-    long long first = NextStart(before);
-    if (first < 0) {
-      state.SkipWithError("no sound");
-      return;
-    }
-    state.SetIterationTime(static_cast<double>(first - t0) / 1e6);
-  }
+// Seconds from announcing `row` to its first audio byte; negative when none came.
+double FirstSound(const char* row) {
+  size_t before = Starts().size();
+  long long t0 = NowUs();
+  Announce(row);
+  long long first = NextStart(before);
+  return first < 0 ? -1 : static_cast<double>(first - t0) / 1e6;
 }
 
 // Starts a row and waits until it is heard.
 bool StartRow(const char* row) {
   WaitSilent();
-  size_t before = Starts().size();
-  Announce(row);
-  if (NextStart(before) < 0) return false;
+  if (FirstSound(row) < 0) return false;
   std::this_thread::sleep_for(150ms);
   return Playing();
+}
+
+// `before` sets the scene (false: skipped with an error); the announcement of
+// `row` that follows is timed to its first sound.
+template <typename Before>
+void TimeFirstSound(benchmark::State& state, Before before, const char* row) {
+  for (auto _ : state) {
+    double seconds = before() ? FirstSound(row) : -1;
+    if (seconds < 0) {
+      state.SkipWithError("no sound");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_SpeechFirstSound(benchmark::State& state) {
+  TimeFirstSound(state, [] { WaitSilent(); return true; }, kRows[0]);
+}
+
+void BM_SpeechNextRow(benchmark::State& state) {
+  TimeFirstSound(state, [] { return StartRow(kRows[0]); }, kRows[1]);
 }
 
 void BM_SpeechSilence(benchmark::State& state) {
@@ -117,24 +131,6 @@ void BM_SpeechSilence(benchmark::State& state) {
     sf::ResetSpeech();
     while (Playing() && std::chrono::steady_clock::now() - t0 < 5s) std::this_thread::sleep_for(200us);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-}
-
-void BM_SpeechNextRow(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!StartRow(kRows[0])) {
-      state.SkipWithError("no sound");
-      return;
-    }
-    size_t before = Starts().size();
-    long long t0 = NowUs();
-    Announce(kRows[1]);
-    long long first = NextStart(before);
-    if (first < 0) {
-      state.SkipWithError("no sound");
-      return;
-    }
-    state.SetIterationTime(static_cast<double>(first - t0) / 1e6);
   }
 }
 
