@@ -301,6 +301,7 @@ class AddWindowTests : public QObject {
     QFETCH(QString, message);
     Open("追加", AddOn(1));
     for (int i = 0; i < 4; ++i) Key(Qt::Key_Tab);
+    TakeSpoken();  // a slow machine may speak a field passed on the way
     QApplication::clipboard()->setText(pasted);
     Key(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(TakeSpoken(), (V{"貼り付け"}));
