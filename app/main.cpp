@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: saifuna2 [--script FILE --transcript FILE]\n");
     return 2;
   }
+  sf::WatchScreenOpening();
   QApplication app(argc, argv);
   sf::InitUi();
   sf::InitSpeech();

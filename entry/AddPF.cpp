@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -46,15 +47,18 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 bool IsListTag(int tag) { return tag >= 1 && tag <= 3; }
 bool IsEditTag(int tag) { return tag == 4 || tag == 5; }
 
-// A key the amount edit lets through: digits, and keys that type no character.
-bool AmountKeyPasses(const QKeyEvent* e) {
-  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
-  const QString text = e->text();
-  for (const QChar ch : text) {
-    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) continue;  // Backspace, Enter, Esc, Tab
-    if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
-  }
-  return true;
+// The characters a key types; none for a command key or a key with Ctrl or Alt.
+std::string TypedText(const QKeyEvent* e) {
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+  QString typed;
+  for (const QChar ch : e->text())
+    if (ch.unicode() >= 0x20 && ch.unicode() != 0x7F) typed += ch;  // not Backspace, Enter, Esc, Tab
+  return typed.toStdString();
+}
+
+// What stays of the edit's text when typing replaces its selection.
+int KeptLength(const QLineEdit* edit) {
+  return static_cast<int>(edit->text().size() - edit->selectedText().size());
 }
 
 }  // namespace
@@ -244,11 +248,29 @@ std::string TADDF::ControlText(int tag) const {
 }
 
 bool TADDF::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == edit2_ &&
-      !AmountKeyPasses(static_cast<QKeyEvent*>(event))) {
-    // Only digits are typed into the amount (pasting is not typing).
-    event->accept();
-    return true;
+  if (watched == edit2_) {
+    // Only digits are typed into the amount (pasting is not typing); a key it
+    // drops is said, never lost in silence.
+    std::string refusal;
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      refusal = AmountKeyRefusal(TypedText(key), KeptLength(edit2_));
+      if (!refusal.empty()) refusedKey_ = key->key();
+    } else if (event->type() == QEvent::KeyRelease && refusedKey_ != 0 &&
+               static_cast<QKeyEvent*>(event)->key() == refusedKey_) {
+      // Its release must not echo the character before the caret as if typed.
+      refusedKey_ = 0;
+      event->accept();
+      return true;
+    } else if (event->type() == QEvent::InputMethod) {
+      const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
+      refusal = AmountKeyRefusal(commit.toStdString(), KeptLength(edit2_));
+    }
+    if (!refusal.empty()) {
+      Announce(refusal);
+      event->accept();
+      return true;
+    }
   }
   if (event->type() == QEvent::FocusIn) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -469,14 +491,15 @@ void TADDF::CtrlF4Con(int tag) {
     return;
   }
   if (tag != 1) return;
-  const WordFile words = ReadWordFile(RedirectedProgramFile(kWordFileName));
+  WordFile words = ReadWordFile(RedirectedProgramFile(kWordFileName));
   if (!words.problem.empty()) {
     const std::string message =
         words.problem == kNoWordsMessage ? std::string(kEntryEmptyWordFileMessage) : words.problem;
     ShowMessage(this, "確認", message);
     return;
   }
-  const std::optional<std::string> word = ChooseWord(this);
+  // The words just read go to the list: the file is read once.
+  const std::optional<std::string> word = ChooseWord(this, std::move(words));
   // The list used the shared request and result; this dialog has written nothing.
   Dialog().request = std::string(mode_ == EntryMode::Add ? kAddRequest : kCorrectRequest);
   Dialog().result.clear();

@@ -21,10 +21,11 @@
 //
 // Controls by Tag: 1 ComboBox1 kind (入金 / 出金), 2 ComboBox2 group, 3 ComboBox3
 // item, 4 Edit1 description (100 bytes), 5 Edit2 amount (13 characters, digits
-// typed only), 6 Button1 登録, 7 Button2 キャンセル. The register command (button,
-// menu item, F5) is the unsaved-changes state: unavailable at opening, available
-// after the user's first change, unavailable again after a write; closing while
-// it is available asks 破棄確認 first.
+// typed only; any other key is refused aloud, see AmountKeyRefusal), 6 Button1
+// 登録, 7 Button2 キャンセル. The register command (button, menu item, F5) is the
+// unsaved-changes state: unavailable at opening, available after the user's
+// first change, unavailable again after a write; closing while it is available
+// asks 破棄確認 first.
 
 #include <memory>
 #include <string>
@@ -122,6 +123,7 @@ class TADDF : public SfForm {
   bool touched_ = false;
   bool tourokuAvailable_ = false;
   bool filling_ = false;  // the program, not the user, is changing the controls
+  int refusedKey_ = 0;     // the amount's last refused key, until its release
 };
 
 // Opens the entry dialog modally for the request and hand-over already in

@@ -19,7 +19,7 @@
 #include "entry/select_list.h"
 #include "ui/sf_form.h"
 
-class QListWidget;
+class QListView;
 
 namespace sf {
 
@@ -30,9 +30,13 @@ class TSELECTF : public SfForm {
   // Reads the use and the handed-over text, fills the list and clears the dialog
   // result text. Raises std::invalid_argument for a request that names no use.
   explicit TSELECTF(QWidget* parent = nullptr);
+  // The word list from words its opener has read already.
+  TSELECTF(WordFile words, QWidget* parent);
+  ~TSELECTF() override;
 
   const SelectList& List() const { return list_; }
-  QListWidget* ListBox1() const { return listBox_; }
+  QListView* ListBox1() const { return listBox_; }
+  int CurrentLine() const;  // -1 when no line is current
 
  protected:
   void FormActivate() override;
@@ -41,17 +45,19 @@ class TSELECTF : public SfForm {
 
  private:
   void EnterCon();
+  void BuildWindow();
 
   SelectList list_;
-  QListWidget* listBox_ = nullptr;
+  QListView* listBox_ = nullptr;
 };
 
 // Fills the dialog records, runs TSELECTF modally and returns the answer;
 // nullopt when the dialog result text is empty afterwards.
 std::optional<std::string> RunSelectList(QWidget* parent, std::string_view request,
                                          std::string_view handed = {});
-// A word or phrase of the user's word list (tango.txt in the data root).
-std::optional<std::string> ChooseWord(QWidget* parent);
+// A word or phrase of the user's word list (tango.txt in the data root), whose
+// words the caller has read (ReadWordFile) and checked.
+std::optional<std::string> ChooseWord(QWidget* parent, WordFile words);
 // One date from first to last (the ledger's displayed period).
 std::optional<DateNumber> ChoosePasteDate(QWidget* parent, DateNumber first, DateNumber last);
 

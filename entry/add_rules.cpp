@@ -72,6 +72,7 @@ EntryChoices::EntryChoices(const Catalogue& catalogue, EntryMode mode, int accou
       accountId_(accountId),
       ownItemId_(ownItemId),
       kind_(kindIndex == 1 ? 1 : 0),
+      ownKind_(kind_),
       severalAccounts_(severalAccounts),
       words_(std::move(words)) {
   GroupDataSet();
@@ -110,6 +111,7 @@ void EntryChoices::GroupDataSet() {
       groups_.push_back({pass.bun, g.groupId, pass.prefix + "･" + g.name, g.key});
     }
   }
+  AddOwnGroup();
   int selected = groups_.empty() ? -1 : 0;
   if (mode_ == EntryMode::Correct && ownItemId_ != 0) {
     const int bun = catalogue_.ItemClass(ownItemId_);
@@ -125,6 +127,36 @@ void EntryChoices::GroupDataSet() {
   GroupHinmokuSet();
 }
 
+void EntryChoices::AddOwnGroup() {
+  // Another kind is the user's choice: it offers what that kind offers.
+  if (mode_ != EntryMode::Correct || ownItemId_ == 0 || ownItemId_ == accountId_ || kind_ != ownKind_)
+    return;
+  const KamokuType* own = nullptr;
+  for (const KamokuType& k : catalogue_.Items()) {
+    if (k.id == ownItemId_) {
+      own = &k;
+      break;
+    }
+  }
+  if (!own) return;
+  for (const EntryGroupChoice& g : groups_)
+    if (g.bun == own->bun && g.groupNo == own->group) return;  // offered already
+  // Named by the item's own class, so the user hears what the entry really is.
+  const std::string prefix = own->bun == kClassAccount ? std::string("口座")
+                             : own->bun == kClassExpense ? words_.kasi
+                                                         : words_.kari;
+  std::string name = own->groupName;
+  std::string key;
+  for (const GruopType& g : catalogue_.Groups(own->bun)) {
+    if (g.groupId == own->group) {
+      name = g.name;
+      key = g.key;
+      break;
+    }
+  }
+  groups_.push_back({own->bun, own->group, prefix + "･" + name, key, true});
+}
+
 void EntryChoices::SelectGroup(int index) {
   if (index < 0 || index >= static_cast<int>(groups_.size())) return;
   groupIndex_ = index;
@@ -138,6 +170,7 @@ void EntryChoices::GroupHinmokuSet() {
   const EntryGroupChoice& g = groups_[groupIndex_];
   for (const KamokuType& k : catalogue_.Items()) {
     if (k.bun != g.bun || k.group != g.groupNo || !Offered(k.id, k.shown)) continue;
+    if (g.ownOnly && k.id != ownItemId_) continue;
     items_.push_back({k.id, k.bun, k.name, k.group, k.key});
   }
   if (items_.empty()) return;
@@ -230,6 +263,14 @@ AmountReading ReadAmount(std::string_view text) {
   if (digits.size() > 18) return {0, refused};  // beyond any amount the field can hold
   r.value = std::stoll(digits);
   return r;
+}
+
+std::string AmountKeyRefusal(std::string_view typed, int kept) {
+  if (typed.empty()) return {};
+  for (const char c : typed)
+    if (c < '0' || c > '9') return std::string(kDigitsOnlyWord);
+  if (kept + static_cast<int>(typed.size()) > kAmountCharacters) return std::string(kAmountFullWord);
+  return {};
 }
 
 PreparedEntry PrepareEntry(const Catalogue& catalogue, const EntryRequest& request,

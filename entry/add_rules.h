@@ -68,6 +68,10 @@ struct EntryGroupChoice {
   int groupNo = 0;
   std::string text;  // prefix + "･" + group name, e.g. 入金･給与, 口座･銀行
   std::string key;   // the group's access key ("" for none)
+  // Offered only for the entry's own item, which the kind does not offer (a
+  // refund written by another tool: cash ← an expense item). It lists that
+  // item alone, so that correcting the amount keeps the entry's sides.
+  bool ownOnly = false;
 };
 
 struct EntryItemChoice {
@@ -81,8 +85,10 @@ struct EntryItemChoice {
 // The group and item lists of the dialog and what is selected in them.
 // Invariants: the ledger's account is never offered; a hidden item is offered
 // only when it is the entry's own item (the one being corrected), and a group
-// only when it offers at least one item; a selected index is -1 only when its
-// list is empty.
+// only when it offers at least one item; under the kind it was opened with, the
+// entry's own item is always offered (in an ownOnly group after the others when
+// that kind has no place for it) and selected until the user chooses another;
+// a selected index is -1 only when its list is empty.
 class EntryChoices {
  public:
   // ownItemId: the other side of the entry being corrected (0 when adding).
@@ -115,6 +121,7 @@ class EntryChoices {
  private:
   void GroupDataSet();
   void GroupHinmokuSet();
+  void AddOwnGroup();
   bool Offered(int id, bool shown) const;
 
   const Catalogue& catalogue_;
@@ -122,6 +129,7 @@ class EntryChoices {
   int accountId_;
   int ownItemId_;
   int kind_;
+  int ownKind_;  // the kind the entry was opened with
   bool severalAccounts_;
   EntryWords words_;
   std::vector<EntryGroupChoice> groups_;
@@ -148,6 +156,15 @@ struct AmountReading {
   std::string problem;  // empty when value holds the amount
 };
 AmountReading ReadAmount(std::string_view text);
+
+// The amount edit takes typed half-width digits only, at most 13 of them. A
+// key (or an input method's commit) whose text is not all digits is refused
+// with kDigitsOnlyWord, a digit that would make the amount longer than 13
+// characters with kAmountFullWord; "" lets it in. kept: the characters that
+// stay in the edit when the typed text lands (its text without the selection).
+inline constexpr std::string_view kDigitsOnlyWord = "数字のみ";
+inline constexpr std::string_view kAmountFullWord = "13桁まで";
+std::string AmountKeyRefusal(std::string_view typed, int kept);
 
 // What the dialog holds when the user registers.
 struct EntryRequest {

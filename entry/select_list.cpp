@@ -10,9 +10,17 @@ namespace sf {
 
 namespace {
 
+// Blanks, tabs and ideographic spaces (U+3000, E3 80 80 in UTF-8) only.
 bool IsBlankOnly(std::string_view line) {
-  for (char32_t c : ToCodePoints(line))
-    if (c != U' ' && c != U'\t' && c != U'\u3000') return false;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+    } else if (line.substr(i, 3) == "\xE3\x80\x80") {
+      i += 3;
+    } else {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -69,10 +77,16 @@ std::optional<SelectUse> SelectUseOf(std::string_view request) {
 }
 
 std::vector<std::string> WordsOf(std::string_view text) {
+  // One pass over the text, copying only the lines that are kept.
   std::vector<std::string> words;
-  for (std::string& line : SplitLines(text)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a lone CR at the very end
-    if (!IsBlankOnly(line)) words.push_back(std::move(line));
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t nl = text.find('\n', pos);
+    const size_t stop = nl == std::string_view::npos ? text.size() : nl;
+    std::string_view line = text.substr(pos, stop - pos);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!IsBlankOnly(line)) words.emplace_back(line);
+    pos = stop + 1;
   }
   return words;
 }
@@ -97,19 +111,23 @@ WordFile ReadWordFile(const std::filesystem::path& file) {
   return out;
 }
 
+SelectList MakeWordSelectList(WordFile words) {
+  SelectList list;
+  list.use = SelectUse::WordList;
+  list.caption = std::string(kWordListRequest) + " - " + std::string(kProductTitle);
+  list.lines = std::move(words.words);
+  list.message = std::move(words.problem);
+  if (!list.lines.empty()) list.selected = 0;
+  list.announcement = list.caption + "の 選択";
+  return list;
+}
+
 SelectList MakeSelectList(SelectUse use, std::string_view handed, const std::filesystem::path& wordFile) {
   SelectList list;
   list.use = use;
   switch (use) {
-    case SelectUse::WordList: {
-      list.caption = std::string(kWordListRequest) + " - " + std::string(kProductTitle);
-      WordFile words = ReadWordFile(wordFile);
-      list.lines = std::move(words.words);
-      list.message = std::move(words.problem);
-      if (!list.lines.empty()) list.selected = 0;
-      list.announcement = list.caption + "の 選択";
-      break;
-    }
+    case SelectUse::WordList:
+      return MakeWordSelectList(ReadWordFile(wordFile));
     case SelectUse::ItemMove:
     case SelectUse::GroupMove:
       FillMove(list, handed);

@@ -69,6 +69,9 @@ struct SelectList {
 
 // handed: the dialog result text as the caller left it; wordFile: tango.txt.
 SelectList MakeSelectList(SelectUse use, std::string_view handed, const std::filesystem::path& wordFile);
+// The word list from words already read (a caller that checked the file first
+// does not read it twice).
+SelectList MakeWordSelectList(WordFile words);
 
 // Enter on a line. With a question the dialog asks it (caption "確認", Yes/No):
 // Yes answers `result` (possibly empty: the item stays) and closes, No keeps the

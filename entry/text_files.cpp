@@ -1,5 +1,7 @@
 #include "entry/text_files.h"
 
+#include <fstream>
+
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 
@@ -63,10 +65,18 @@ std::string DecodeUserText(std::string_view bytes) {
 }
 
 std::string ReadUserTextFile(const std::filesystem::path& file) {
+  const FileError unreadable("ファイル " + file.string() + " を読み込めません");
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec))
-    throw FileError("ファイル " + file.string() + " を読み込めません");
-  return DecodeUserText(ReadFileBytes(file));
+  if (std::filesystem::is_directory(file, ec)) throw unreadable;
+  // One read of the whole file: a word list may hold millions of lines.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) throw unreadable;
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw unreadable;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (size > 0 && !in.read(bytes.data(), size)) throw unreadable;
+  return DecodeUserText(bytes);
 }
 
 }  // namespace sf

@@ -35,8 +35,16 @@ std::string NewCashBookQuestion(std::string_view name) {
 }
 
 CashBookDb CreateFirstCashBook(const std::string& name) {
-  if (!MakeFolder(CashBookFolder(name)))
-    throw FileError("出納ファイルのフォルダ " + CashBookFolder(name).string() + " を作れません");
+  // A start elsewhere waits for the tables to be whole before it opens them.
+  const DataRootLock making;
+  const std::filesystem::path folder = CashBookFolder(name);
+  std::error_code ec;
+  MakeFolder(DataFolder());
+  // Made here and now, or the name was taken since the dialog checked it.
+  if (!std::filesystem::create_directory(folder, ec)) {
+    if (std::filesystem::exists(folder, ec)) throw FileError("同じファイル名があります");
+    throw FileError("出納ファイルのフォルダ " + folder.string() + " を作れません");
+  }
   CashBookDb db = OpenCashBook(name);
   AddDefaultItems(db);  // fills only an empty item table: adds nothing here
   SharedSettings().cashBookName = name;

@@ -31,8 +31,11 @@ std::string NewCashBookQuestion(std::string_view name);
 
 // Makes dat/<name>, opens it (tables, the cash account, the default items and
 // the three "登録なし" groups), makes it the current cash book in the shared
-// settings and in Haset.ini, and returns the open cash book. Raises
-// StorageError / FileError; the name must have passed NewCashBookNameProblem.
+// settings and in Haset.ini, and returns the open cash book; all of it under the
+// data root's lock (DataRootLock), which a start takes before opening a cash
+// book. Raises StorageError / FileError ("同じファイル名があります" when another
+// program made dat/<name> since the check); the name must have passed
+// NewCashBookNameProblem.
 CashBookDb CreateFirstCashBook(const std::string& name);
 
 }  // namespace sf

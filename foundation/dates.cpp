@@ -46,6 +46,25 @@ std::string_view Slice(std::string_view s, size_t from, size_t count) {
 
 year_month_day YmdOf(DateNumber n) { return year_month_day{DateNumberToDate(n)}; }
 
+// For the arithmetic: a number that is not 8 digits is no date to count from
+// (DateNumberToDate would give the zero date of 1899).
+sys_days CheckedDate(DateNumber n) {
+  if (std::to_string(n).size() != 8)
+    throw ConversionError(std::to_string(n) + " は日付ではありません");
+  return DateNumberToDate(n);
+}
+
+bool InRange(year y) { return y >= year{1000} && y <= year{9999}; }
+
+// A day of a period: a period that would reach past the first or last date
+// number is cut there.
+DateNumber ClampedNumber(sys_days d) {
+  const year y = year_month_day{d}.year();
+  if (y < year{1000}) return kFirstDateNumber;
+  if (y > year{9999}) return kLastDateNumber;
+  return DateToDateNumber(d);
+}
+
 const char* const kWeekdayNames[] = {"日", "月", "火", "水", "木", "金", "土"};
 
 }  // namespace
@@ -69,18 +88,32 @@ CalendarDate DateNumberToDate(DateNumber n) {
 
 DateNumber DateToDateNumber(CalendarDate d) {
   year_month_day ymd{d};
+  if (!InRange(ymd.year()))
+    throw ConversionError(std::to_string(static_cast<int>(ymd.year())) + "年は扱える日付の範囲外です");
   return static_cast<DateNumber>(static_cast<int>(ymd.year()) * 10000 +
                                  static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
                                  static_cast<int>(static_cast<unsigned>(ymd.day())));
 }
 
+bool IsRealDate(DateNumber n) {
+  if (n < kFirstDateNumber || n > kLastDateNumber) return false;
+  try {
+    DateNumberToDate(n);
+    return true;
+  } catch (const ConversionError&) {
+    return false;
+  }
+}
+
 DateNumber AddDays(DateNumber n, int days) {
-  return DateToDateNumber(DateNumberToDate(n) + sys_days::duration{days});
+  return DateToDateNumber(CheckedDate(n) + sys_days::duration{days});
 }
 
 DateNumber AddMonths(DateNumber n, int months) {
-  year_month_day ymd = YmdOf(n);
+  year_month_day ymd{CheckedDate(n)};
   year_month ym = year_month{ymd.year(), ymd.month()} + std::chrono::months{months};
+  if (!InRange(ym.year()))
+    throw ConversionError(std::to_string(static_cast<int>(ym.year())) + "年は扱える日付の範囲外です");
   unsigned last = static_cast<unsigned>(year_month_day_last{ym.year(), month_day_last{ym.month()}}.day());
   unsigned d = static_cast<unsigned>(ymd.day());
   if (d > last) d = last;
@@ -90,12 +123,13 @@ DateNumber AddMonths(DateNumber n, int months) {
 DateNumber AddYears(DateNumber n, int years) { return AddMonths(n, years * 12); }
 
 DateNumber MonthsPeriodEnd(DateNumber start, int months) {
+  const year_month_day ymd{CheckedDate(start)};
+  const year_month ym = year_month{ymd.year(), ymd.month()} + std::chrono::months{months};
+  if (ym.year() > year{9999}) return kLastDateNumber;
   return AddDays(AddMonths(start, months), -1);
 }
 
-DateNumber YearsPeriodEnd(DateNumber start, int years) {
-  return AddDays(AddYears(start, years), -1);
-}
+DateNumber YearsPeriodEnd(DateNumber start, int years) { return MonthsPeriodEnd(start, years * 12); }
 
 int DaysInMonthOf(CalendarDate d) {
   year_month_day ymd{d};
@@ -270,8 +304,10 @@ DateNumber ParseTypedDate(std::string_view text, DateNumber today) {
   if (digitsOnly && text.size() <= 4) {
     long long n = 0;
     if (!ParseInt(text, n)) return 0;
-    if (n > 100 && n < 1232) return static_cast<DateNumber>((today / 10000) * 10000 + n);
-    return 0;
+    if (n <= 100 || n >= 1232) return 0;
+    // The month and day must name a real day of that year: 230 is refused.
+    const DateNumber d = static_cast<DateNumber>((today / 10000) * 10000 + n);
+    return IsRealDate(d) ? d : 0;
   }
   return ParseDateText(text);
 }
@@ -290,8 +326,11 @@ Period PeriodOf(int viewKind, DateNumber n, int weekStartDay, int firstMonth) {
     case kViewDay:
       return {n, n};
     case kViewWeek: {
-      DateNumber start = WeekStartOf(n, weekStartDay);
-      return {start, AddDays(start, 6)};
+      // As WeekStartOf, counted in calendar days so that the first and last
+      // weeks are cut at the edges instead of leaving the date numbers.
+      const sys_days d = CheckedDate(n);
+      const int back = ((WeekdayNumber(d) - weekStartDay) % 7 + 7) % 7;
+      return {ClampedNumber(d - days{back}), ClampedNumber(d + days{6 - back})};
     }
     case kViewMonth: {
       DateNumber start = static_cast<DateNumber>(YearMonthOf(n) * 100 + 1);

@@ -32,15 +32,27 @@ struct Period {
   bool operator==(const Period&) const = default;
 };
 
+// The first and last date numbers: only 8-digit numbers are dates.
+inline constexpr DateNumber kFirstDateNumber = 10000101;
+inline constexpr DateNumber kLastDateNumber = 99991231;
+
 // Raises ConversionError when the 8 digits are no real date (20110230); a number
 // whose decimal text is not 8 characters gives ZeroDate().
 CalendarDate DateNumberToDate(DateNumber n);
+// Raises ConversionError for a date outside the years 1000..9999, whose number
+// would not have 8 digits.
 DateNumber DateToDateNumber(CalendarDate d);
+// True for an 8-digit number that names a real day (false for 20110230, 0, 123).
+bool IsRealDate(DateNumber n);
 
+// The arithmetic raises ConversionError when n is no real date or the result
+// would leave kFirstDateNumber..kLastDateNumber: it never counts from the zero
+// date and never gives a number of more than 8 digits.
 DateNumber AddDays(DateNumber n, int days);
 DateNumber AddMonths(DateNumber n, int months);  // day clamps to the month's last day
 DateNumber AddYears(DateNumber n, int years);    // 29 Feb becomes 28 Feb
-DateNumber MonthsPeriodEnd(DateNumber start, int months);  // AddMonths - 1 day
+// AddMonths - 1 day; a period that would run past kLastDateNumber ends there.
+DateNumber MonthsPeriodEnd(DateNumber start, int months);
 DateNumber YearsPeriodEnd(DateNumber start, int years);
 int DaysInMonthOf(CalendarDate d);
 int DayDifference(DateNumber a, DateNumber b);  // b later: positive
@@ -66,12 +78,14 @@ std::string WholeAmountText(std::int32_t value, bool showZero);
 
 // Never raise: every failure gives 0.
 DateNumber ParseDateText(std::string_view text);
-// Up to 4 digits n with 100 < n < 1232 give today's year followed by n.
+// Up to 4 digits n with 100 < n < 1232 give today's year followed by n, when
+// that names a real day (230 gives 0).
 DateNumber ParseTypedDate(std::string_view text, DateNumber today);
 DateNumber ParseTypedDate(std::string_view text);  // with Today()
 
 DateNumber WeekStartOf(DateNumber n, int weekStartDay);
-// firstMonth: first month of the year (1..12) for the year view.
+// firstMonth: first month of the year (1..12) for the year view. A period that
+// would reach past the first or last date number is cut there.
 Period PeriodOf(int viewKind, DateNumber n, int weekStartDay, int firstMonth);
 
 // Today's date number. SAIFUNA2_TODAY (a date number) replaces the clock, so that

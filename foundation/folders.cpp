@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/codepage.h"
+#include "foundation/errors.h"
 
 #ifndef SAIFUNA2_SHARE_RELATIVE
 #define SAIFUNA2_SHARE_RELATIVE "../share/saifuna2"
@@ -156,12 +159,21 @@ bool MakeFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-std::string ListFolder(const fs::path& folder) {
+namespace {
+
+std::string ListEntries(const fs::path& folder, bool foldersOnly) {
   std::error_code ec;
   std::vector<std::string> names;
   fs::directory_iterator it(folder, ec);
   if (ec) return {};
-  for (const fs::directory_entry& entry : it) names.push_back(entry.path().filename().string());
+  for (const fs::directory_entry& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (foldersOnly) {
+      std::error_code kind;
+      if (!entry.is_directory(kind) || name.find(',') != std::string::npos) continue;
+    }
+    names.push_back(std::move(name));
+  }
   std::sort(names.begin(), names.end());
   std::string out;
   for (const std::string& n : names) {
@@ -170,6 +182,12 @@ std::string ListFolder(const fs::path& folder) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string ListFolder(const fs::path& folder) { return ListEntries(folder, false); }
+
+std::string ListSubfolders(const fs::path& folder) { return ListEntries(folder, true); }
 
 bool ShellCopy(const fs::path& fromArg, const fs::path& toArg) {
   try {
@@ -323,6 +341,39 @@ std::string OSName() {
   utsname info{};
   if (::uname(&info) != 0) return {};
   return std::string(info.sysname) + " " + info.release;
+}
+
+DataRootLock::DataRootLock(std::chrono::milliseconds wait) {
+  const std::string file = (ProgramFolder() / ".saifuna2.lock").string();
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // flock needs no write access
+  if (fd_ < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      const bool held = errno == EWOULDBLOCK;
+      ::close(fd_);
+      fd_ = -1;
+      if (!held) return;  // a file system without locks: nothing to wait for
+      throw FileError("ほかの Saifuna2 が出納ファイルを作成中のまま終わりません。"
+                      "しばらくしてからもう一度起動してください");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool DataRootLock::WaitUntilFree(std::chrono::milliseconds wait) {
+  try {
+    const DataRootLock free(wait);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+DataRootLock::~DataRootLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
 }  // namespace sf

@@ -4,6 +4,7 @@
 // Shipped read-only resources live in the share folder beside the executable
 // (../share/saifuna2) and are copied into the data root when missing there.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,10 @@ bool MakeFolder(const std::filesystem::path& path);
 // Names of the entries (files and folders), joined with ","; "" for none or a
 // missing folder. Sorted by name so every run sees the same order.
 std::string ListFolder(const std::filesystem::path& folder);
+// The same, of the folders only (a symbolic link to a folder counts): files and
+// other entries are left out, and so is a folder whose name holds "," (it would
+// break the list). The cash books of dat/ are listed by this.
+std::string ListSubfolders(const std::filesystem::path& folder);
 // Recursive copy that replaces files already there; never throws, false on
 // failure. `from` is a file, a folder, or ends in a shell pattern (*.dat, *):
 //  - pattern: every match (files and folders) goes into the folder `to`, which
@@ -49,5 +54,27 @@ std::filesystem::path DocumentsFolder();
 std::int32_t FileDate(const std::filesystem::path& path);
 // The operating system's name ("Linux 6.1.0" and the like).
 std::string OSName();
+
+// Held while a cash book's folder and tables are being made, and while a start
+// opens its cash book, so that no start opens tables another program is still
+// making (two first starts at the same moment). An exclusive lock on the file
+// .saifuna2.lock in the data root, shared by every program on that root; two
+// locks in one process exclude each other too, so never hold two at once.
+// Waits up to `wait` for the holder and raises FileError, a message for the
+// user, when it does not come free in time. A data root where the lock file
+// cannot be made (read-only) gives no lock: nothing can be made there either.
+class DataRootLock {
+ public:
+  explicit DataRootLock(std::chrono::milliseconds wait = std::chrono::seconds(30));
+  ~DataRootLock();
+  DataRootLock(const DataRootLock&) = delete;
+  DataRootLock& operator=(const DataRootLock&) = delete;
+  // Waits until no program holds the lock, without taking it: a cash book
+  // listed before the call is whole after it. False when `wait` passed first.
+  static bool WaitUntilFree(std::chrono::milliseconds wait = std::chrono::seconds(60));
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace sf

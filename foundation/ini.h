@@ -7,6 +7,12 @@
 // are no CP932) are skipped on reading and kept as they are on writing.
 // Writing one key keeps every other line of the file byte for byte and the
 // file's own line ends (CR LF for a new file); the file is replaced atomically.
+// Each file is read from disk once and kept (its bytes and the values found in
+// it, for every thread); a read or write first compares the file's stamp on
+// disk (inode, size, modification and change times) with the kept one, so a
+// change by another program is seen at the next read. A file changed within
+// the last few seconds is read again each time: its stamp could still hide a
+// second change. Our own writes go to the disk at once and replace what is kept.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +28,8 @@ std::string ReadIniString(const std::filesystem::path& file, std::string_view se
 // section, or adds the section at the end of the file; creates the file when
 // missing (not its folder). A value with blanks at either end, or enclosed in
 // quotes, is written in quotes so that it reads back unchanged. Raises FileError
-// (naming the file) when the file or its folder cannot be written, EncodingError
+// (naming the file) when the file or its folder cannot be written or the file is
+// a folder, EncodingError
 // when a text has no CP932 form or holds a line break; the file is then unchanged.
 void WriteIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);

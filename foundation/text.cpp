@@ -373,23 +373,22 @@ std::int64_t ToInt64(double x) {
 std::int64_t Ceiling(double x) { return ToInt64(std::ceil(SnapToWhole(x))); }
 
 std::int64_t RoundAmount(int mode, double x) {
-  // Signs are handled symmetrically: -1.2 rounded up is -2, like 1.2 to 2.
-  double magnitude = std::fabs(x);
-  double result;
+  // The whole part is taken toward zero. Round-up adds one to it whenever there
+  // is a fraction, so negatives move toward plus as well (-2.5 gives -1); half-up
+  // rounds x + 0.5 down, which keeps whole numbers whole (-2 stays -2, -2.5 gives -2).
+  const double snapped = SnapToWhole(x);
   switch (mode) {
     case 1:
-      result = std::trunc(SnapToWhole(magnitude));
-      break;
-    case 2:
-      result = std::ceil(SnapToWhole(magnitude));
-      break;
+      return ToInt64(std::trunc(snapped));
+    case 2: {
+      const double whole = std::trunc(snapped);
+      return ToInt64(whole == snapped ? whole : whole + 1);
+    }
     case 3:
-      result = std::floor(SnapToWhole(magnitude + 0.5));
-      break;
+      return ToInt64(std::floor(SnapToWhole(x + 0.5)));
     default:
       return 0;
   }
-  return ToInt64(x < 0 ? -result : result);
 }
 
 // ---- table fields -------------------------------------------------------------

@@ -67,9 +67,10 @@ std::string DefaultIfEmpty(std::string_view text, std::string_view def);
 // counts as that whole number before rounding.
 // The smallest whole number not below x (1080.2 -> 1081, 1080 -> 1080, -1.2 -> -1).
 std::int64_t Ceiling(double x);
-// mode 1 切捨て: toward zero; 2 切り上げ: a fraction rounds away from zero
-// (1080 stays 1080, 1080.2 gives 1081, -1.2 gives -2); 3 四捨五入: half away
-// from zero; any other mode 0. ConversionError when the result has no 64-bit form.
+// mode 1 切捨て: the whole part (toward zero); 2 切り上げ: the whole part plus 1
+// when there is a fraction (1080 stays 1080, 1080.2 gives 1081, -2.5 gives -1);
+// 3 四捨五入: x + 0.5 rounded down (2.5 gives 3, -2.5 gives -2, -2.6 gives -3);
+// any other mode 0. ConversionError when the result has no 64-bit form.
 std::int64_t RoundAmount(int mode, double x);
 
 // A nullable table field as text, integer or amount.

@@ -146,20 +146,26 @@ void TMainFormF::ReapplyDisplay() {
 
 bool TMainFormF::OpenFirstCashBook() {
   Seti_r& s = SharedSettings();
-  std::string list = ListFolder(DataFolder());
+  std::string list = ListSubfolders(DataFolder());
   if (list.empty()) {
     const MsgAnswer a = ShowMessage(this, "出納ファイル作成の確認",
                                     "出納ファイルがありませんので新規に作成しますか", MsgButtons::YesNo);
     if (a != MsgAnswer::Yes || !createFirst_ || !createFirst_(this)) return false;
-    list = ListFolder(DataFolder());
+    list = ListSubfolders(DataFolder());
     if (list.empty()) return false;
   }
-  std::string name = ReadIniString(HasetIniPath(), kKeyCashBook.section, kKeyCashBook.key, "");
+  std::string name = ReadSetting(HasetIniPath(), kKeyCashBook);
   std::error_code ec;
   if (name.empty() || !std::filesystem::is_directory(CashBookFolder(name), ec)) {
     name = Field(list, 1);
-    WriteIniValue(HasetIniPath(), kKeyCashBook, name);
+    SaveSetting(HasetIniPath(), kKeyCashBook, name);  // told with the first announcement
   }
+  DataRootLock::WaitUntilFree();  // another start may still be making the cash book chosen
+  // A cash book whose data file went missing is not silently made anew; いいえ
+  // has the focus, so that a hurried Enter loses nothing.
+  if (CashBookDataMissing(name) &&
+      ShowMessage(this, kConfirm, MissingDataQuestion(name), MsgButtons::YesNo, 1) != MsgAnswer::Yes)
+    return false;
   std::string startPassword;
   try {
     db_.emplace(OpenCashBook(name));
@@ -324,6 +330,12 @@ void TMainFormF::HinmokuMenuSet() {
       ++position;
     }
   }
+  // The income and expense submenus are checked when the current item is theirs.
+  for (int c = 1; c < 3; ++c) {
+    QAction* a = Menu(menus[c])->menuAction();
+    a->setCheckable(true);
+    a->setChecked(SharedSettings().classIndex == c);
+  }
 }
 
 void TMainFormF::KoumokuNameSet() {
@@ -373,6 +385,21 @@ void TMainFormF::UpdateMenus() {
 }
 
 void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
+  try {
+    MenuCommand(handler, tag, item);
+  } catch (const std::exception& e) {
+    CommandFailed(e);
+  }
+}
+
+void TMainFormF::CommandFailed(const std::exception& e) {
+  // Whatever a command met that nothing below caught ends the command, never
+  // the program; the cash book's own writes roll back by themselves.
+  ready_ = true;
+  ShowMessage(this, kConfirm, CommandFailedText(e.what()));
+}
+
+void TMainFormF::MenuCommand(const QString& handler, int tag, QAction* item) {
   if (!model_) {
     if (handler == "FClick" && tag == 10) close();
     return;
@@ -449,7 +476,12 @@ void TMainFormF::HizukeJunpCon(int kind) {
                        std::to_string(model_->Displayed().start));
     ready_ = true;
     if (!answer) return;  // cancelled: nothing changes and nothing is said
-    out = model_->JumpTo(static_cast<DateNumber>(std::stol(*answer)));
+    // The dialog answers a date number; anything else is no date to go to.
+    DateNumber target = 0;
+    if (!answer->empty() && answer->size() <= 8 &&
+        answer->find_first_not_of("0123456789") == std::string::npos)
+      target = static_cast<DateNumber>(std::stol(*answer));
+    out = model_->JumpTo(target);
   } else {
     out = model_->BackToToday(Today());
   }
@@ -476,6 +508,15 @@ void TMainFormF::folderOpenClick() {
 
 bool TMainFormF::WMKEYDOWN(int key, Qt::KeyboardModifiers mods) {
   if (!model_ || !ready_) return false;
+  try {
+    return KeyCommand(key, mods);
+  } catch (const std::exception& e) {
+    CommandFailed(e);
+    return true;
+  }
+}
+
+bool TMainFormF::KeyCommand(int key, Qt::KeyboardModifiers mods) {
   enum { None, Shift, Ctrl, Alt } mod = None;
   if (mods & Qt::AltModifier) mod = Alt;
   else if (mods & Qt::ControlModifier) mod = Ctrl;
@@ -584,7 +625,11 @@ void TMainFormF::Show(const LedgerOutcome& out) {
   SyncCursor();
   setWindowTitle(Q(model_->WindowCaption()));
   UpdateMenus();
-  if (!out.message.empty()) ShowMessage(this, kConfirm, out.message);
+  // What went wrong meanwhile (a failed requery after an edit, rows that could
+  // not be read for drawing, settings that could not be saved) comes first.
+  std::string message = model_->TakeMessages();
+  if (!out.message.empty()) message += (message.empty() ? "" : "\n") + out.message;
+  if (!message.empty()) ShowMessage(this, kConfirm, message);
   if (!out.announcement.empty()) Announce(out.announcement);
 }
 
@@ -675,7 +720,12 @@ void TMainFormF::AddCon() {
 
 void TMainFormF::CorrectCon() {
   const ItiranType* row = model_->LedgerRowAt(model_->Row());
-  if (!row) return;
+  if (!row || row->entryId == 0) return;  // a row that could not be read
+  if (!IsRealDate(row->date)) {
+    ShowMessage(this, kConfirm, UncorrectableDateText(row->date));
+    Show({{}, model_->AnnounceLedger()});
+    return;
+  }
   const int account = model_->Item();
   DialogRecords& d = Dialog();
   d.request = "訂正";

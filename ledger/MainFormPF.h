@@ -14,6 +14,7 @@
 // Esc does nothing here: the ledger closes only through its File menu or the
 // window's close box.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,9 @@ class TMainFormF : public SfForm {
 
  private:
   bool OpenFirstCashBook();  // steps 3 to 6 of the first activation
+  bool KeyCommand(int key, Qt::KeyboardModifiers modifiers);  // WMKEYDOWN's keys
+  void MenuCommand(const QString& handler, int tag, QAction* item);
+  void CommandFailed(const std::exception& e);
   void ReapplyDisplay();     // colours and zoom from Haset.ini, at every activation
   void HizukeJunpCon(int kind);  // 1 by days, 2 to a date (input dialog), else today
   void OpenHelpCon();            // F1: the help viewer, then the row from column 0

@@ -12,7 +12,7 @@ namespace {
 std::string RunningNumber(int k) { return std::to_string(k); }
 
 std::string EntryCell(const std::string& key, const ItiranType& row, Amount balance) {
-  if (key == "hizuke") return ShortDateText(row.date) + "(" + WeekdayName(row.date) + ")";
+  if (key == "hizuke") return LedgerDateCell(row.date);
   if (key == "hinmoku") return row.otherItemName;
   if (key == "tekiyo") return row.description;
   if (key == "kari") return row.depositText;
@@ -23,6 +23,12 @@ std::string EntryCell(const std::string& key, const ItiranType& row, Amount bala
 }
 
 }  // namespace
+
+std::string LedgerDateCell(DateNumber d) {
+  if (d == 0) return {};
+  if (!IsRealDate(d)) return std::to_string(d);
+  return ShortDateText(d) + "(" + WeekdayName(d) + ")";
+}
 
 std::string LedgerColumnKeys(int item, int viewKind) {
   const bool account = item <= 1000;

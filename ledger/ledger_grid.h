@@ -36,6 +36,11 @@ struct CellSpan {
 inline constexpr std::string_view kCarriedOverLabel = "繰越残高";
 inline constexpr std::string_view kMarkLetter = "C";
 
+// The date cell of an entry, 4/5(火). A stored date that names no real day
+// (written by another tool) shows its digits as stored, 20110230; no date (a
+// row that could not be read) shows nothing.
+std::string LedgerDateCell(DateNumber d);
+
 // "no,hinmoku,tekiyo,kari,kasi,zan" and the like, for the item (accounts up to
 // id 1000) and the view kind.
 std::string LedgerColumnKeys(int item, int viewKind);

@@ -1,7 +1,10 @@
 #include "ledger/ledger_model.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
+#include "foundation/errors.h"
 #include "speech/speech_service.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
@@ -42,28 +45,69 @@ LedgerOutcome LedgerModel::Start(DateNumber today) {
   displayed_ = ClampToRestriction(settings_.viewKind, today, true, settings_.weekStart,
                                   settings_.firstMonth, restriction_);
   col_ = 0;
-  DataSQLSet();
-  return Say(AnnounceLedger());
+  // Kept even when it cannot be read, so that the moves start from it.
+  Requery(displayed_);
+  // What went wrong stays for TakeMessages(): the window shows it with its
+  // first announcement.
+  lastAnnouncement_ = AnnounceLedger();
+  return {{}, lastAnnouncement_};
 }
 
-void LedgerModel::DataSQLSet() {
+void LedgerModel::DataSQLSet() { Requery(displayed_); }
+
+bool LedgerModel::Requery(Period p) {
   const int item = settings_.currentItem;
-  // Only the count, the totals and the balances at each date are read here;
-  // the entries follow as the grid and the reading ask for them.
-  auto rows = std::make_shared<const LedgerRows>(db_, catalogue_, item, displayed_.start,
-                                                 displayed_.end);
-  std::string memoTitle;
-  if (settings_.viewKind == kViewDay) {
-    memoTitle = db_.QueryText("SELECT titol FROM MemoTable WHERE Hizuke=?1 ORDER BY id_No",
-                              {displayed_.start})
-                    .value_or("");
+  LedgerGrid grid;
+  try {
+    // Only the count, the totals and the balances at each date are read here;
+    // the entries follow as the grid and the reading ask for them.
+    auto rows = std::make_shared<const LedgerRows>(db_, catalogue_, item, p.start, p.end);
+    // The first entries are read now, so that damage there ends this command
+    // rather than blanking the rows the grid draws next.
+    if (rows->Count() > 0) rows->Row(0);
+    if (std::string e = rows->TakeReadFailure(); !e.empty()) throw StorageError(std::move(e));
+    std::string memoTitle;
+    if (settings_.viewKind == kViewDay) {
+      memoTitle = db_.QueryText("SELECT titol FROM MemoTable WHERE Hizuke=?1 ORDER BY id_No",
+                                {p.start})
+                      .value_or("");
+    }
+    grid = BuildLedgerGrid(std::move(rows), item, settings_.viewKind, memoTitle, labels_);
+  } catch (const StorageError& e) {
+    failure_ = ReadFailureText(e.what());
+    return false;
   }
-  grid_ = BuildLedgerGrid(std::move(rows), item, settings_.viewKind, memoTitle, labels_);
+  displayed_ = p;
+  grid_ = std::move(grid);
   ++revision_;
   row_ = grid_.carriedRow;
   col_ = std::clamp(col_, 0, std::max(0, grid_.LastCol()));
   RefreshCaptions();
+  return true;
 }
+
+std::string LedgerModel::TakeMessages() {
+  std::string text;
+  auto add = [&text](std::string part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += "\n";
+    text += part;
+  };
+  add(std::exchange(failure_, std::string()));
+  if (const LedgerRows* rows = grid_.PeriodRows()) {
+    if (std::string e = rows->TakeReadFailure(); !e.empty()) add(BlankRowsText(e));
+  }
+  add(TakeUnsavedSettingsNotice());
+  return text;
+}
+
+LedgerOutcome LedgerModel::WithMessages(LedgerOutcome out) {
+  std::string m = TakeMessages();
+  if (!m.empty()) out.message = out.message.empty() ? m : m + "\n" + out.message;
+  return out;
+}
+
+LedgerOutcome LedgerModel::Failed() { return WithMessages({}); }
 
 const LedgerPeriod& LedgerModel::PeriodData() const {
   static const LedgerPeriod kNone;
@@ -105,10 +149,10 @@ std::string LedgerModel::AnnounceLedgerFrom(int col) const {
 
 LedgerOutcome LedgerModel::Say(std::string text) {
   lastAnnouncement_ = text;
-  return {{}, std::move(text)};
+  return WithMessages({{}, std::move(text)});
 }
 
-LedgerOutcome LedgerModel::Refused() { return {HanigaiMsgText(restriction_), {}}; }
+LedgerOutcome LedgerModel::Refused() { return WithMessages({HanigaiMsgText(restriction_), {}}); }
 
 LedgerMenuState LedgerModel::MenuState(int clipboardCount) const {
   LedgerMenuState m;
@@ -166,33 +210,52 @@ LedgerOutcome LedgerModel::PageStep(bool forward, bool large) {
   const DateNumber s = displayed_.start;
   DateNumber p = s;
   DateNumber e = s;
-  switch (settings_.viewKind) {
-    case kViewWeek:
-      p = AddDays(s, sign * (large ? 28 : 7));
-      e = AddDays(p, 6);
-      break;
-    case kViewMonth:
-      p = AddMonths(s, sign * (large ? 12 : 1));
-      e = MonthsPeriodEnd(p, 1);
-      break;
-    case kViewYear:
-      p = AddYears(s, sign);
-      e = YearsPeriodEnd(p, 1);
-      break;
-    default:
-      p = AddDays(s, sign * (large ? 7 : 1));
-      e = p;
-      break;
+  std::string edge;
+  try {
+    switch (settings_.viewKind) {
+      case kViewWeek: {
+        // The first week may be cut at the first date number: whole weeks on.
+        const Period w = PeriodOf(kViewWeek, AddDays(s, sign * (large ? 28 : 7)), settings_.weekStart,
+                                  settings_.firstMonth);
+        p = w.start;
+        e = w.end;
+        break;
+      }
+      case kViewMonth:
+        p = AddMonths(s, sign * (large ? 12 : 1));
+        e = MonthsPeriodEnd(p, 1);
+        break;
+      case kViewYear:
+        p = AddYears(s, sign);
+        e = YearsPeriodEnd(p, 1);
+        break;
+      default:
+        p = AddDays(s, sign * (large ? 7 : 1));
+        e = p;
+        break;
+    }
+  } catch (const ConversionError&) {
+    // Past the first or last date number: to the period at that edge, or only
+    // the message when it is shown already.
+    const Period last = PeriodOf(settings_.viewKind, forward ? kLastDateNumber : kFirstDateNumber,
+                                 settings_.weekStart, settings_.firstMonth);
+    edge = DateEdgeText(forward);
+    if (last == displayed_) return WithMessages({edge, {}});
+    p = last.start;
+    e = last.end;
   }
-  if (!PeriodAllowed(p, e, restriction_, displayed_)) return Refused();
-  DataSQLSet();
+  Period next = displayed_;
+  if (!PeriodAllowed(p, e, restriction_, next)) return Refused();
+  if (!Requery(next)) return Failed();
   std::string text = caption_;
   if (settings_.viewKind == kViewDay && p / 10000 == Today() / 10000) {
     text = DateCaption(p, "月日") + " " + WeekdayName(p) + "曜 " + " " +
            std::to_string(grid_.entryCount) + "件 " +
            LedgerCalendarText(settings_.viewKind, displayed_, settings_.myCalendarTitle, calendar_);
   }
-  return Say(GridYmiage(grid_, Context(), text, row_, col_));
+  LedgerOutcome out = Say(GridYmiage(grid_, Context(), text, row_, col_));
+  if (!edge.empty()) out.message = out.message.empty() ? edge : out.message + "\n" + edge;
+  return out;
 }
 
 std::optional<DateNumber> LedgerModel::EntryDateBeyond(bool forward) const {
@@ -204,45 +267,67 @@ std::optional<DateNumber> LedgerModel::EntryDateBeyond(bool forward) const {
        "SELECT MAX(Hizuke) FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke<?2"},
       {"SELECT MIN(Hizuke) FROM SiwakeTable WHERE Kariid=?1 AND Hizuke>?2",
        "SELECT MIN(Hizuke) FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke>?2"}};
-  const DateNumber bound = forward ? displayed_.end : displayed_.start;
-  std::optional<DateNumber> best;
-  for (const char* q : sql[forward ? 1 : 0]) {
-    std::optional<std::int64_t> d = db_.QueryInt(q, {item, bound});
-    if (!d) continue;
-    const DateNumber v = static_cast<DateNumber>(*d);
-    if (!best || (forward ? v < *best : v > *best)) best = v;
+  DateNumber bound = forward ? displayed_.end : displayed_.start;
+  for (;;) {
+    std::optional<DateNumber> best;
+    for (const char* q : sql[forward ? 1 : 0]) {
+      std::optional<std::int64_t> d = db_.QueryInt(q, {item, bound});
+      if (!d || *d < INT32_MIN || *d > INT32_MAX) continue;
+      const DateNumber v = static_cast<DateNumber>(*d);
+      if (!best || (forward ? v < *best : v > *best)) best = v;
+    }
+    // A date that names no real day has no period to show: look beyond it. A
+    // value that does not lie beyond the bound (a text) ends the search.
+    if (!best || (forward ? *best <= bound : *best >= bound)) return std::nullopt;
+    if (IsRealDate(*best)) return best;
+    bound = *best;
   }
-  return best;
 }
 
 LedgerOutcome LedgerModel::EntryDateMove(bool forward) {
-  std::optional<DateNumber> d = EntryDateBeyond(forward);
+  std::optional<DateNumber> d;
+  try {
+    d = EntryDateBeyond(forward);
+  } catch (const StorageError& e) {
+    failure_ = ReadFailureText(e.what());
+    return Failed();
+  }
   if (!d) return Say(std::string(kNoFurtherEntry));
   Period p;
-  if (settings_.viewKind == kViewYear) {
-    int year = *d / 10000;
-    if ((*d / 100) % 100 < settings_.firstMonth) --year;
-    p.start = year * 10000 + settings_.firstMonth * 100 + 1;
-    p.end = MonthsPeriodEnd(p.start, 12);
-  } else {
-    p = PeriodOf(settings_.viewKind, *d, settings_.weekStart, settings_.firstMonth);
+  try {
+    if (settings_.viewKind == kViewYear) {
+      int year = *d / 10000;
+      if ((*d / 100) % 100 < settings_.firstMonth) --year;
+      p.start = year * 10000 + settings_.firstMonth * 100 + 1;
+      p.end = MonthsPeriodEnd(p.start, 12);
+    } else {
+      p = PeriodOf(settings_.viewKind, *d, settings_.weekStart, settings_.firstMonth);
+    }
+  } catch (const ConversionError&) {
+    return WithMessages({DateEdgeText(forward), {}});  // its year begins before the first date
   }
-  if (!PeriodAllowed(p.start, p.end, restriction_, displayed_)) return Refused();
-  DataSQLSet();
+  Period next = displayed_;
+  if (!PeriodAllowed(p.start, p.end, restriction_, next)) return Refused();
+  if (!Requery(next)) return Failed();
   col_ = 0;
   windowCaption_ = LedgerWindowCaptionAfterDateMove(caption_, ItemName(), settings_.cashBookName);
   return Say(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::JumpTo(DateNumber target) {
+  // The dialogs pass real days only; anything else changes nothing.
+  if (!IsRealDate(target)) return WithMessages({std::to_string(target) + " は正しい日付ではありません", {}});
   const Period p = PeriodOf(settings_.viewKind, target, settings_.weekStart, settings_.firstMonth);
   LedgerOutcome out;
-  if (PeriodAllowed(p.start, p.end, restriction_, displayed_)) {
-    DataSQLSet();
+  Period next = displayed_;
+  if (PeriodAllowed(p.start, p.end, restriction_, next)) {
+    if (!Requery(next)) return Failed();
   } else {
     out.message = HanigaiMsgText(restriction_);
   }
-  out.announcement = Say(AnnounceLedger()).announcement;
+  LedgerOutcome said = Say(AnnounceLedger());
+  out.announcement = said.announcement;
+  if (!said.message.empty()) out.message = said.message + (out.message.empty() ? "" : "\n" + out.message);
   return out;
 }
 
@@ -267,11 +352,15 @@ LedgerOutcome LedgerModel::MarkAll(bool on) {
 LedgerOutcome LedgerModel::ChangeView(int viewKind) {
   if (viewKind < kViewDay || viewKind > kViewYear) return {};
   if (viewKind == settings_.viewKind) return Say(AnnounceLedger());
+  const Period p = ClampToRestriction(viewKind, displayed_.start, true, settings_.weekStart,
+                                      settings_.firstMonth, restriction_);
+  const int old = settings_.viewKind;
   settings_.viewKind = viewKind;
-  WriteIniValue(HasetIniPath(), kKeyViewKind, static_cast<std::int64_t>(viewKind));
-  displayed_ = ClampToRestriction(viewKind, displayed_.start, true, settings_.weekStart,
-                                  settings_.firstMonth, restriction_);
-  DataSQLSet();
+  if (!Requery(p)) {
+    settings_.viewKind = old;
+    return Failed();
+  }
+  SaveSetting(HasetIniPath(), kKeyViewKind, static_cast<std::int64_t>(viewKind));
   return Say(GridYmiage(grid_, Context(), ViewWord(viewKind) + caption_, row_, col_));
 }
 
@@ -280,7 +369,7 @@ LedgerOutcome LedgerModel::NextView() { return ChangeView(Wrap(settings_.viewKin
 LedgerOutcome LedgerModel::SetZoom(int zoom) {
   if (zoom < 1 || zoom > 8) return {};
   if (zoom == settings_.zoom) return Say(AnnounceLedgerFrom(0));
-  WriteIniValue(HasetIniPath(), kKeyZoom, static_cast<std::int64_t>(zoom));
+  SaveSetting(HasetIniPath(), kKeyZoom, static_cast<std::int64_t>(zoom));
   ApplyZoom(settings_, zoom);
   return Say(GridYmiage(grid_, Context(), ZoomWord(zoom) + caption_, row_, 0));
 }
@@ -292,7 +381,7 @@ LedgerOutcome LedgerModel::StepZoom(bool up) {
 LedgerOutcome LedgerModel::SetColourScheme(int scheme) {
   if (scheme < 1 || scheme > 8) return {};
   if (scheme != settings_.colourScheme) {
-    WriteIniValue(HasetIniPath(), kKeyColourScheme, static_cast<std::int64_t>(scheme));
+    SaveSetting(HasetIniPath(), kKeyColourScheme, static_cast<std::int64_t>(scheme));
     ApplyColourScheme(settings_, scheme);
   }
   return Say(AnnounceLedgerFrom(0));
@@ -301,33 +390,38 @@ LedgerOutcome LedgerModel::SetColourScheme(int scheme) {
 LedgerOutcome LedgerModel::SetWeekStart(int day) {
   if (day < 1 || day > 7 || day == settings_.weekStart) return {};
   if (restriction_.IsOn()) return {RestrictionLockedText(), AnnounceLedger()};
+  const int old = settings_.weekStart;
   settings_.weekStart = day;
-  WriteIniValue(HasetIniPath(), kKeyWeekStart, static_cast<std::int64_t>(day));
-  displayed_ = PeriodOf(settings_.viewKind, displayed_.start, settings_.weekStart, settings_.firstMonth);
-  DataSQLSet();
+  if (!Requery(PeriodOf(settings_.viewKind, displayed_.start, settings_.weekStart, settings_.firstMonth))) {
+    settings_.weekStart = old;
+    return Failed();
+  }
+  SaveSetting(HasetIniPath(), kKeyWeekStart, static_cast<std::int64_t>(day));
   return Say(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetFirstMonth(int month) {
   if (month < 1 || month > 12 || month == settings_.firstMonth) return {};
   if (restriction_.IsOn()) return {RestrictionLockedText(), AnnounceLedger()};
+  const int old = settings_.firstMonth;
   settings_.firstMonth = month;
-  WriteIniValue(DataSetIniPath(settings_.cashBookName), kKeyFirstMonth,
-                static_cast<std::int64_t>(month));
-  displayed_ = PeriodOf(settings_.viewKind, displayed_.start, settings_.weekStart, settings_.firstMonth);
-  DataSQLSet();
+  if (!Requery(PeriodOf(settings_.viewKind, displayed_.start, settings_.weekStart, settings_.firstMonth))) {
+    settings_.firstMonth = old;
+    return Failed();
+  }
+  SaveSetting(DataSetIniPath(settings_.cashBookName), kKeyFirstMonth, static_cast<std::int64_t>(month));
   return Say(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetSimpleReading(bool on) {
   settings_.simpleReading = on;
-  WriteIniYes(HasetIniPath(), kKeySimpleReading, on);
+  SaveSettingYes(HasetIniPath(), kKeySimpleReading, on);
   return Say(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetMyCalendarTitle(bool on) {
   settings_.myCalendarTitle = on;
-  WriteIniYes(HasetIniPath(), kKeyMyCalendarTitle, on);
+  SaveSettingYes(HasetIniPath(), kKeyMyCalendarTitle, on);
   RefreshCaptions();
   return Say(AnnounceLedger());
 }
@@ -335,7 +429,7 @@ LedgerOutcome LedgerModel::SetMyCalendarTitle(bool on) {
 LedgerOutcome LedgerModel::SetEntryKind(int kind) {
   if (kind != 1 && kind != 2) return {};
   settings_.entryKind = kind;
-  WriteIniValue(HasetIniPath(), kKeyEntryKind, static_cast<std::int64_t>(kind));
+  SaveSetting(HasetIniPath(), kKeyEntryKind, static_cast<std::int64_t>(kind));
   return Say(AnnounceLedgerFrom(0));
 }
 
@@ -344,26 +438,34 @@ LedgerOutcome LedgerModel::SetRestrictionMode(int mode) {
   const std::filesystem::path ini = DataSetIniPath(settings_.cashBookName);
   LedgerOutcome out;
   if (mode == 1) {
-    restriction_ = RestrictionFrom(displayed_.start, settings_.firstMonth);
+    const Restriction r = RestrictionFrom(displayed_.start, settings_.firstMonth);
+    if (!Requery(ClampToRestriction(settings_.viewKind, displayed_.start, true, settings_.weekStart,
+                                    settings_.firstMonth, r)))
+      return Failed();
+    restriction_ = r;
     SaveRestriction(ini, restriction_);
-    displayed_ = ClampToRestriction(settings_.viewKind, displayed_.start, true, settings_.weekStart,
-                                    settings_.firstMonth, restriction_);
-    DataSQLSet();
     out.message = RestrictionOnText(restriction_);
   } else {
     restriction_.mode = 2;
-    WriteIniValue(ini, kKeyRestrictionMode, static_cast<std::int64_t>(2));
+    SaveSetting(ini, kKeyRestrictionMode, static_cast<std::int64_t>(2));
     out.message = RestrictionOffText();
   }
-  out.announcement = Say(AnnounceLedger()).announcement;
+  LedgerOutcome said = Say(AnnounceLedger());
+  out.announcement = said.announcement;
+  if (!said.message.empty()) out.message = said.message + "\n" + out.message;
   return out;
 }
 
 LedgerOutcome LedgerModel::SwitchItem(int classIndex, int item) {
   if (item != settings_.currentItem) {
+    const int oldClass = settings_.classIndex, oldItem = settings_.currentItem;
     settings_.classIndex = classIndex;
     settings_.currentItem = item;
-    DataSQLSet();
+    if (!Requery(displayed_)) {
+      settings_.classIndex = oldClass;
+      settings_.currentItem = oldItem;
+      return Failed();
+    }
   }
   return Say(AnnounceLedger());
 }

@@ -7,7 +7,18 @@
 // announces the text through its pending announcement.
 //
 // Settings changed here are written to their files at once (Haset.ini, the cash
-// book's DataSet.ini) and into the shared settings record.
+// book's DataSet.ini) and into the shared settings record; a file that cannot be
+// written keeps the setting for this run and the outcome tells so, once a run.
+//
+// A cash book that cannot be read (a damaged page, a locked file) never ends the
+// program: a command whose requery fails keeps the period, the item, the view and
+// the grid as they were and its outcome's message says why; rows that fail to
+// read while the grid is drawn show blank, and the next outcome says so. Reading
+// writes nothing.
+//
+// Moves stop at the first and last date numbers (DateEdgeText); a stored date
+// that names no real day is shown by its digits and skipped by Ctrl+Up/Down,
+// whose periods are made of real days.
 
 #include <optional>
 #include <string>
@@ -52,11 +63,16 @@ class LedgerModel {
               Seti_r& settings, Restriction restriction, const MyCalendar& calendar);
 
   // The period that contains today, kept inside the restriction, then the first
-  // requery; returns AnnounceLedger.
+  // requery; returns AnnounceLedger (its messages are left for TakeMessages).
   LedgerOutcome Start(DateNumber today);
   // DataSQLSet: requery the displayed period, rebuild the grid, cursor to the
-  // carried-over row (the column stays, within the columns).
+  // carried-over row (the column stays, within the columns). On a read failure
+  // everything stays and TakeMessages() gives the failure.
   void DataSQLSet();
+  // Messages that no outcome has carried yet (a failed DataSQLSet, rows that
+  // could not be read for drawing, settings that could not be saved); the window
+  // shows them with its next outcome.
+  std::string TakeMessages();
 
   const LedgerGrid& Grid() const { return grid_; }
   // Every entry of the displayed period with its running balance (read in full
@@ -127,6 +143,12 @@ class LedgerModel {
   void RefreshCaptions();
   LedgerOutcome Say(std::string text);
   LedgerOutcome Refused();
+  // Requeries period p with the current item and view; true when it was read,
+  // else nothing changed and failure_ holds the message.
+  bool Requery(Period p);
+  LedgerOutcome Failed();
+  // Adds the messages of TakeMessages() in front of the outcome's own.
+  LedgerOutcome WithMessages(LedgerOutcome out);
   std::optional<DateNumber> EntryDateBeyond(bool forward) const;
 
   CashBookDb& db_;
@@ -144,6 +166,7 @@ class LedgerModel {
   std::string caption_;
   std::string windowCaption_;
   std::string lastAnnouncement_;
+  std::string failure_;
 };
 
 }  // namespace sf

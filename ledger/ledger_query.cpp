@@ -1,6 +1,7 @@
 #include "ledger/ledger_query.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "storage/DbisamDb_K.h"
 #include "storage/balances.h"
@@ -197,9 +198,18 @@ const LedgerRows::Loaded& LedgerRows::Load(int k, int* offset) const {
     const DateNumber to = b.lastDay + 1 < static_cast<int>(days_.size())
                               ? days_[static_cast<size_t>(b.lastDay + 1)].date - 1
                               : end_;
-    ReadEntries(*db_, *catalogue_, item_, days_[static_cast<size_t>(b.firstDay)].date, to,
-                days_[static_cast<size_t>(b.firstDay)].startBalance, l.rows, l.balances, nullptr,
-                nullptr);
+    try {
+      ReadEntries(*db_, *catalogue_, item_, days_[static_cast<size_t>(b.firstDay)].date, to,
+                  days_[static_cast<size_t>(b.firstDay)].startBalance, l.rows, l.balances, nullptr,
+                  nullptr);
+    } catch (const StorageError& e) {
+      // Drawn as blank rows; the block is not kept, so a later read tries again.
+      readFailure_ = e.what();
+      static Loaded blank;
+      blank.rows.assign(static_cast<size_t>(b.rows), ItiranType{});
+      blank.balances.assign(static_cast<size_t>(b.rows), days_[static_cast<size_t>(b.firstDay)].startBalance);
+      return blank;
+    }
     // The daily counts are kept by the same writes as the entries; should they
     // ever disagree, the block keeps its size and shows blank rows.
     const Amount last = l.balances.empty() ? days_[static_cast<size_t>(b.firstDay)].startBalance
@@ -232,10 +242,21 @@ Amount LedgerRows::BalanceAfter(int k) const {
 
 const LedgerPeriod& LedgerRows::All() const {
   if (!all_) {
-    all_ = std::make_unique<LedgerPeriod>();
-    LedgerPeriodQuery(*db_, *catalogue_, item_, start_, end_, *all_);
+    auto all = std::make_unique<LedgerPeriod>();
+    try {
+      LedgerPeriodQuery(*db_, *catalogue_, item_, start_, end_, *all);
+    } catch (const StorageError& e) {
+      // No entries rather than some: a command on the marked entries then acts
+      // on none of them.
+      readFailure_ = e.what();
+      static const LedgerPeriod kNone;
+      return kNone;
+    }
+    all_ = std::move(all);
   }
   return *all_;
 }
+
+std::string LedgerRows::TakeReadFailure() const { return std::exchange(readFailure_, std::string()); }
 
 }  // namespace sf

@@ -59,6 +59,10 @@ LedgerPeriod LedgerPeriodQuery(CashBookDb& db, const Catalogue& catalogue, int i
 // balance walked from the start of the block's first date. So opening a period
 // and reading what a screen shows cost the same however many entries the
 // period and the cash book hold.
+// Opening raises StorageError when the cash book cannot be read. A later read
+// (a block, All()) that fails is not raised, since it happens while the grid is
+// drawn: its rows read as blank entries, All() as no entries, and
+// TakeReadFailure() gives the error's message once.
 inline constexpr int kLedgerBlockRows = 96;
 
 class LedgerRows {
@@ -80,6 +84,8 @@ class LedgerRows {
   Amount BalanceAfter(int k) const;
   // Every entry of the period (read in full at the first call).
   const LedgerPeriod& All() const;
+  // The message of a read that failed since the last call; "" for none.
+  std::string TakeReadFailure() const;
 
  private:
   struct Day {
@@ -109,6 +115,7 @@ class LedgerRows {
   mutable std::map<int, Loaded> loaded_;  // by block
   mutable std::uint64_t clock_ = 0;
   mutable std::unique_ptr<LedgerPeriod> all_;
+  mutable std::string readFailure_;
 };
 
 }  // namespace sf

@@ -154,15 +154,62 @@ std::string ViewWord(int viewKind) { return Field("ニッカン,週間,月間,�
 
 // --- Reading ----------------------------------------------------------------------------
 
+std::string LedgerDateReading(std::string_view cell, bool simpleReading) {
+  if (cell.find('/') != std::string_view::npos) return SpokenDate(cell, simpleReading);
+  std::string text = "日付不正 ";
+  if (cell.size() == 8 && cell.find_first_not_of("0123456789") == std::string_view::npos) {
+    text += std::string(cell.substr(0, 4)) + "年" + Pad2(DigitNumber(cell.substr(4, 2))) + "月" +
+            Pad2(DigitNumber(cell.substr(6, 2))) + "日";
+  } else {
+    text += std::string(cell);
+  }
+  return text;
+}
+
+std::string UncorrectableDateText(DateNumber d) {
+  return "この明細の日付 " + std::to_string(d) +
+         " は正しい日付ではないため訂正できません。削除して登録し直してください";
+}
+
+std::string DateEdgeText(bool forward) {
+  return forward ? "9999年12月31日より後の日付はありません" : "1000年 1月 1日より前の日付はありません";
+}
+
+std::string ReadFailureText(const std::string& error) {
+  return error + "\n表示を変えずに中止しました";
+}
+
+std::string CommandFailedText(const std::string& error) { return error + "\nこの操作は中止しました"; }
+
+std::string BlankRowsText(const std::string& error) {
+  return error + "\n読めない明細は空欄で表示しています";
+}
+
+std::string MissingDataQuestion(const std::string& cashBook) {
+  // When backups exist, restoring the latest one is offered here first.
+  return "出納ファイル「" + cashBook + "」のデータがありません（データファイルがないか、空です）。\n" +
+         "復元できるバックアップはありません。\n" +
+         "空の出納ファイルとして作り直しますか（いいえ: 何も変えずに終了します）";
+}
+
 namespace {
 
 GridDescription Describe(const LedgerGrid& g, const LedgerReadingContext& ctx) {
   GridDescription d;
+  const bool simple = ctx.simpleReading;
   for (int c = 0; c < g.ColCount(); ++c) {
     GridColumnKind kind = GridColumnKind::Plain;
     if (g.keys[c] == "no") kind = GridColumnKind::RowNumber;
     if (g.keys[c] == "hizuke") kind = GridColumnKind::Date;
     d.columns.emplace_back(g.titles[c], kind);
+    if (kind == GridColumnKind::Date) {
+      d.columns.back().cellReading = [simple](std::string_view cell) {
+        return cell.empty() ? BlankWord(std::string(cell)) : LedgerDateReading(cell, simple);
+      };
+      d.columns.back().rowReading = [simple](std::string_view cell) {
+        return cell.empty() ? std::string() : " " + LedgerDateReading(cell, simple);
+      };
+    }
   }
   d.rowCount = g.RowCount();
   d.firstDataRow = 1;

@@ -74,6 +74,28 @@ struct LedgerReadingContext {
   bool simpleReading = true;   // dates without the weekday
 };
 
+// A date cell read aloud: SpokenDate; a cell of digits (a stored date that
+// names no real day) is "日付不正 " and its digits read by position as year,
+// month and day (日付不正 2011年 2月30日).
+std::string LedgerDateReading(std::string_view cell, bool simpleReading);
+
+// F3 on an entry whose stored date names no real day: the entry dialog shows
+// real days only, so the entry is left as it is.
+std::string UncorrectableDateText(DateNumber d);
+
+// The messages of moves that stop at the first or last date number.
+std::string DateEdgeText(bool forward);
+// A command that could not read the cash book (the error names the cash book and
+// the damage): nothing changed, nothing was written.
+std::string ReadFailureText(const std::string& error);
+// Any other failure that ended a command.
+std::string CommandFailedText(const std::string& error);
+// Entries that could not be read while the grid was drawn: shown blank.
+std::string BlankRowsText(const std::string& error);
+// The cash book's folder is there but its data file is missing or empty: asked
+// before a new, empty one takes its place (Yes) or the start ends (No).
+std::string MissingDataQuestion(const std::string& cashBook);
+
 // The row read from column col (the part of GridYmiage after its prefix).
 std::string LedgerRowText(const LedgerGrid& g, const LedgerReadingContext& ctx, int row, int col);
 // GridYmiage: prefix + " " + the row text.

@@ -74,6 +74,11 @@ std::string ReasonText(int rc, sqlite3* db) {
 }
 
 [[noreturn]] void Fail(const CashBookConnection& c, int rc, std::string_view what) {
+  // The opening checked the key and the first page: a page that fails now is
+  // damage inside the file, whatever the statement was.
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    throw StorageError("出納ファイル「" + c.name + "」の一部が壊れています。バックアップがあれば復元してください", rc);
   throw StorageError(CashBookLabel(c.name) + std::string(what) + ": " + ReasonText(rc, c.db), rc);
 }
 
@@ -507,12 +512,38 @@ bool HasSchemaObject(CashBookDb& db, std::string_view type, std::string_view nam
       .value_or(0) > 0;
 }
 
+// ver.ini as the user is told of it, from the data root: "dat/家計/ver.ini".
+std::string VerIniName(const std::filesystem::path& folder) {
+  return "dat/" + folder.filename().string() + "/ver.ini";
+}
+
+// The version ver.ini records: a plain number of at most 9 digits. Anything else
+// ("abc", "-", "10x61") and a missing file or key read as 0, the oldest version,
+// so the cash book is upgraded and the version written anew. A folder in the
+// file's place is refused before anything is opened: no version could be kept.
 int ReadRecordedVersion(const std::filesystem::path& folder) {
-  std::string v = ReadIniString(folder / "ver.ini", kKeyDataVersion.section, kKeyDataVersion.key,
-                                kKeyDataVersion.def);
-  std::string digits = KeepDigits(v);
-  if (digits.size() > 9) return 0;
-  return static_cast<int>(std::stol(digits));
+  const std::filesystem::path file = folder / "ver.ini";
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec))
+    throw StorageError(CashBookLabel(folder.filename().string()) + "を開けません: " +
+                       VerIniName(folder) +
+                       " がフォルダになっていて、データのバージョンを記録できません。"
+                       "このフォルダを取り除いてください");
+  const std::string v = ReadIniString(file, kKeyDataVersion.section, kKeyDataVersion.key, "");
+  if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) return 0;
+  int version = 0;
+  for (char c : v) version = version * 10 + (c - '0');
+  return version;
+}
+
+void RecordDataVersion(const std::filesystem::path& folder) {
+  try {
+    WriteIniString(folder / "ver.ini", kKeyDataVersion.section, kKeyDataVersion.key,
+                   std::to_string(kDataVersion));
+  } catch (const std::exception&) {
+    throw StorageError(CashBookLabel(folder.filename().string()) + "を開けません: " +
+                       VerIniName(folder) + " にデータのバージョンを書き込めません");
+  }
 }
 
 }  // namespace
@@ -695,13 +726,21 @@ CashBookDb OpenCashBook(const std::string& name, const std::string& password) {
     tx.Commit();
   }
   EnsureSummary(db);
-  if (recorded != kDataVersion)
-    WriteIniString(folder / "ver.ini", kKeyDataVersion.section, kKeyDataVersion.key,
-                   std::to_string(kDataVersion));
+  if (recorded != kDataVersion) RecordDataVersion(folder);
   return db;
 }
 
 CashBookDb OpenCashBook(const std::string& name) { return OpenCashBook(name, TablePassword()); }
+
+bool CashBookDataMissing(std::string_view name) {
+  const std::filesystem::path folder = CashBookFolder(name);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  const std::filesystem::path file = folder / kCashBookFileName;
+  if (!std::filesystem::exists(file, ec)) return true;
+  // A folder in the file's place is no data either; the opening names that.
+  return std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0;
+}
 
 void UpgradeCashBook(CashBookDb& db) {
   if (!HasField(db, "GroupTable", "GSortNo")) {
@@ -714,10 +753,7 @@ void UpgradeCashBook(CashBookDb& db) {
   // version, so that a cash book of an older version really is refreshed.
   if (db.RecordedVersionBeforeOpening() < kDataVersion) {
     RefreshEntrySides(db);
-    std::filesystem::path ver = db.Folder() / "ver.ini";
-    if (ReadRecordedVersion(db.Folder()) != kDataVersion)
-      WriteIniString(ver, kKeyDataVersion.section, kKeyDataVersion.key,
-                     std::to_string(kDataVersion));
+    if (ReadRecordedVersion(db.Folder()) != kDataVersion) RecordDataVersion(db.Folder());
     db.SetRecordedVersion(kDataVersion);
   }
 }

@@ -12,6 +12,8 @@
 // - A file that does not open with the table password, is not a database or is
 //   damaged raises StorageError naming the cash book, and is left byte-identical:
 //   the key and the schema are checked before anything is created or altered.
+//   A page found damaged later, by any statement, raises StorageError saying
+//   that a part of the cash book is damaged; nothing is written by a read.
 // - TukiSyukeiTable holds, per item and month (Nengetu, yyyymm), and HiSyukeiTable
 //   per item and date, the debit and credit sums (KariSum, KasiSum) of
 //   SiwakeTable; the daily rows also count the entries of the item and date
@@ -209,6 +211,10 @@ std::string TablePassword();
 // empty file when none exists (readOnly: opens only an existing file, for reading).
 CashBookDb PrepareSession(const std::string& name, const std::string& password,
                           bool readOnly = false);
+// True when the cash book's folder exists but its database file is missing or
+// empty: the data of an existing cash book is lost, and OpenCashBook would make
+// a new, empty one in its place. Whoever opens an existing cash book asks first.
+bool CashBookDataMissing(std::string_view name);
 // Opens the cash book, creating the folder, the tables, the cash-book row, the
 // default items and groups, the indexes and the monthly summary when missing;
 // makes sure <program folder>/dic exists; records the data version in ver.ini.

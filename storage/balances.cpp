@@ -118,20 +118,6 @@ std::vector<ItemSums> ItemSumsInPeriod(CashBookDb& db, DateNumber s, DateNumber 
 // ---------------------------------------------------------------------------
 // Restriction
 
-namespace {
-
-bool IsRealDate(DateNumber n) {
-  if (n < 10000101 || n > 99991231) return false;
-  try {
-    DateNumberToDate(n);
-    return true;
-  } catch (const ConversionError&) {
-    return false;
-  }
-}
-
-}  // namespace
-
 Restriction LoadRestriction(const std::filesystem::path& dataSetIni) {
   Restriction r;
   r.start = ReadIniDigits(dataSetIni, kKeyRestrictionStart);
@@ -146,9 +132,10 @@ Restriction LoadRestriction(const std::filesystem::path& dataSetIni) {
   return r;
 }
 
-void SaveRestriction(const std::filesystem::path& dataSetIni, const Restriction& r) {
-  WriteIniValue(dataSetIni, kKeyRestrictionStart, static_cast<std::int64_t>(r.start));
-  WriteIniValue(dataSetIni, kKeyRestrictionMode, static_cast<std::int64_t>(r.mode));
+bool SaveRestriction(const std::filesystem::path& dataSetIni, const Restriction& r) {
+  const bool start = SaveSetting(dataSetIni, kKeyRestrictionStart, static_cast<std::int64_t>(r.start));
+  const bool mode = SaveSetting(dataSetIni, kKeyRestrictionMode, static_cast<std::int64_t>(r.mode));
+  return start && mode;
 }
 
 Restriction RestrictionFrom(DateNumber displayedStart, int firstMonth) {
@@ -167,11 +154,7 @@ Period ClampToRestriction(int viewKind, DateNumber n, bool clamp, int weekStartD
   if (p.start < rs) {
     switch (viewKind) {
       case kViewDay: p = {rs, rs}; break;
-      case kViewWeek: {
-        DateNumber w = WeekStartOf(re, weekStartDay);
-        p = {w, AddDays(w, 6)};
-        break;
-      }
+      case kViewWeek: p = PeriodOf(kViewWeek, re, weekStartDay, firstMonth); break;
       case kViewMonth: p = {rs, MonthsPeriodEnd(rs, 1)}; break;
       case kViewYear: p = {rs, MonthsPeriodEnd(rs, 12)}; break;
       default: break;
@@ -179,11 +162,7 @@ Period ClampToRestriction(int viewKind, DateNumber n, bool clamp, int weekStartD
   } else if (p.end > re) {
     switch (viewKind) {
       case kViewDay: p = {re, re}; break;
-      case kViewWeek: {
-        DateNumber w = WeekStartOf(rs, weekStartDay);
-        p = {w, AddDays(w, 6)};
-        break;
-      }
+      case kViewWeek: p = PeriodOf(kViewWeek, rs, weekStartDay, firstMonth); break;
       case kViewMonth: {
         DateNumber first = re / 100 * 100 + 1;
         p = {first, MonthsPeriodEnd(first, 1)};

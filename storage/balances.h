@@ -49,8 +49,8 @@ struct Restriction {
 // From the cash book's DataSet.ini: only the digits of "開始" count; the mode is
 // forced to 2 when the start is 0 or is no real date.
 Restriction LoadRestriction(const std::filesystem::path& dataSetIni);
-// Writes "開始" and "期間制限設定".
-void SaveRestriction(const std::filesystem::path& dataSetIni, const Restriction& r);
+// Saves "開始" and "期間制限設定" (SaveSetting: false when only kept in memory).
+bool SaveRestriction(const std::filesystem::path& dataSetIni, const Restriction& r);
 // The restriction that switching on from the displayed start gives: from the
 // first day of the first month of the year in displayedStart's calendar year.
 Restriction RestrictionFrom(DateNumber displayedStart, int firstMonth);

@@ -12,7 +12,18 @@ void FillSides(SiwakeRecord& r, const Catalogue& catalogue) {
   r.kasiSub = catalogue.ItemGroup(r.kasiId);
 }
 
+namespace {
+
+void RequireRealDate(const CashBookDb& db, DateNumber d) {
+  if (!IsRealDate(d))
+    throw StorageError("出納ファイル「" + db.Name() + "」に日付 " + std::to_string(d) +
+                       " の明細は書き込めません（正しい日付ではありません）");
+}
+
+}  // namespace
+
 std::int64_t InsertEntry(CashBookDb& db, const SiwakeRecord& r) {
+  RequireRealDate(db, r.date);
   db.Exec(
       "INSERT INTO SiwakeTable (Tourokubi,Kousinbi,KariBun,KariSub,Kariid,KasiBun,KasiSub,Kasiid,"
       "Kingaku,Hizuke,Tekiyou) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
@@ -22,6 +33,7 @@ std::int64_t InsertEntry(CashBookDb& db, const SiwakeRecord& r) {
 }
 
 bool UpdateEntry(CashBookDb& db, const SiwakeRecord& r) {
+  RequireRealDate(db, r.date);
   db.Exec(
       "UPDATE SiwakeTable SET Kousinbi=?2,KariBun=?3,KariSub=?4,Kariid=?5,KasiBun=?6,KasiSub=?7,"
       "Kasiid=?8,Kingaku=?9,Hizuke=?10,Tekiyou=?11 WHERE id_No=?1",

@@ -25,7 +25,8 @@ struct SiwakeRecord {
 
 // Class and group of both sides from the catalogue (0 for an uncatalogued id).
 void FillSides(SiwakeRecord& r, const Catalogue& catalogue);
-// Inserts the entry and returns its id_No.
+// Inserts the entry and returns its id_No. Both writers refuse (StorageError,
+// nothing written) a date that names no real day: the program never stores one.
 std::int64_t InsertEntry(CashBookDb& db, const SiwakeRecord& r);
 // Rewrites entry r.id; false when there is no such entry.
 bool UpdateEntry(CashBookDb& db, const SiwakeRecord& r);

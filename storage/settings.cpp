@@ -1,6 +1,7 @@
 #include "storage/settings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <system_error>
 
@@ -53,21 +54,101 @@ int DefaultNumber(const IniKey& key) {
   return n < 0 ? 0 : static_cast<int>(n);
 }
 
+// Values whose file could not be written, in force until the program ends, and
+// the notice of the first such failure of the run.
+struct UnsavedSettings {
+  struct Value {
+    fs::path file;
+    std::string section, key, value;
+  };
+  std::vector<Value> values;
+  std::string notice;
+  bool told = false;
+};
+
+UnsavedSettings& Unsaved() {
+  static UnsavedSettings u;
+  return u;
+}
+
+bool SameKey(const UnsavedSettings::Value& v, const fs::path& file, const IniKey& key) {
+  return v.file == file && v.section == key.section && v.key == key.key;
+}
+
+UnsavedSettings::Value* FindUnsaved(const fs::path& file, const IniKey& key) {
+  for (UnsavedSettings::Value& v : Unsaved().values)
+    if (SameKey(v, file, key)) return &v;
+  return nullptr;
+}
+
 }  // namespace
 
+std::string ReadSetting(const fs::path& file, const IniKey& key) {
+  if (const UnsavedSettings::Value* v = FindUnsaved(file, key))
+    return v->value.empty() ? std::string(key.def) : v->value;
+  return ReadIniString(file, key.section, key.key, key.def);
+}
+
+void NoteUnsavedSettings(const fs::path& file, std::string_view reason) {
+  // The system's own reason (English) goes to standard error only.
+  std::fprintf(stderr, "saifuna2: %s\n", std::string(reason).c_str());
+  UnsavedSettings& u = Unsaved();
+  if (u.told || !u.notice.empty()) return;
+  std::error_code ec;
+  const std::string why = fs::is_directory(file, ec) ? "同じ名前のフォルダがあります"
+                                                      : "ディスクがいっぱいか、書き込みが許されていません";
+  u.notice = "設定ファイル " + file.filename().string() + " に書き込めません（" + why +
+             "）。\n変えた設定は、Saifuna2を終了するまで有効です";
+}
+
+std::string TakeUnsavedSettingsNotice() {
+  UnsavedSettings& u = Unsaved();
+  if (u.told || u.notice.empty()) return {};
+  u.told = true;
+  return std::move(u.notice);
+}
+
+void ForgetUnsavedSettings() { Unsaved() = UnsavedSettings{}; }
+
+bool SaveSetting(const fs::path& file, const IniKey& key, std::string_view value) {
+  try {
+    WriteIniString(file, key.section, key.key, value);
+  } catch (const std::exception& e) {
+    if (UnsavedSettings::Value* v = FindUnsaved(file, key)) {
+      v->value = std::string(value);
+    } else {
+      Unsaved().values.push_back(
+          {file, std::string(key.section), std::string(key.key), std::string(value)});
+    }
+    NoteUnsavedSettings(file, e.what());
+    return false;
+  }
+  std::erase_if(Unsaved().values,
+                [&](const UnsavedSettings::Value& v) { return SameKey(v, file, key); });
+  return true;
+}
+
+bool SaveSetting(const fs::path& file, const IniKey& key, std::int64_t value) {
+  return SaveSetting(file, key, std::to_string(value));
+}
+
+bool SaveSettingYes(const fs::path& file, const IniKey& key, bool yes) {
+  return SaveSetting(file, key, yes ? "する" : "しない");
+}
+
 int ReadIniRange(const fs::path& file, const IniKey& key, int lo, int hi) {
-  std::string v = ReadIniString(file, key.section, key.key, key.def);
+  std::string v = ReadSetting(file, key);
   long n = ParsePlainNumber(v);
   if (n < lo || n > hi) return DefaultNumber(key);
   return static_cast<int>(n);
 }
 
 bool ReadIniYes(const fs::path& file, const IniKey& key) {
-  return ReadIniString(file, key.section, key.key, key.def) == "する";
+  return ReadSetting(file, key) == "する";
 }
 
 std::int32_t ReadIniDigits(const fs::path& file, const IniKey& key) {
-  std::string v = ReadIniString(file, key.section, key.key, key.def);
+  std::string v = ReadSetting(file, key);
   std::string digits;
   for (char c : v)
     if (c >= '0' && c <= '9') digits += c;
@@ -151,7 +232,7 @@ void ReadHasetSettings(Seti_r& s, const fs::path& haset) {
   s.simpleReading = ReadIniYes(haset, kKeySimpleReading);
   s.myCalendarTitle = ReadIniYes(haset, kKeyMyCalendarTitle);
   s.entryKind = ReadIniRange(haset, kKeyEntryKind, 1, 2);
-  s.cashBookName = ReadIniString(haset, kKeyCashBook.section, kKeyCashBook.key, "");
+  s.cashBookName = ReadSetting(haset, kKeyCashBook);
   s.autoBackup = ReadIniYes(haset, kKeyAutoBackup);
   s.exportFolder = ReadIniString(haset, kKeyExportFolder.section, kKeyExportFolder.key,
                                  DocumentsFolder().string());

@@ -59,10 +59,30 @@ bool ReadIniYes(const std::filesystem::path& file, const IniKey& key);
 // Only the digits of the value count ("2011/04/01" reads 20110401); 0 when it has
 // none or they do not fit a date number.
 std::int32_t ReadIniDigits(const std::filesystem::path& file, const IniKey& key);
-// Writes the value (a number as decimal text, a flag as "する"/"しない").
+// The value of a key as the program sees it: a value kept after a failed
+// SaveSetting, else the file's (the default when absent or empty).
+std::string ReadSetting(const std::filesystem::path& file, const IniKey& key);
+// Writes the value (a number as decimal text, a flag as "する"/"しない"); raises
+// FileError / EncodingError as WriteIniString does.
 void WriteIniValue(const std::filesystem::path& file, const IniKey& key, std::string_view value);
 void WriteIniValue(const std::filesystem::path& file, const IniKey& key, std::int64_t value);
 void WriteIniYes(const std::filesystem::path& file, const IniKey& key, bool yes);
+
+// Saving a setting the user just changed. A file that cannot be written (full
+// disk, read-only folder, a folder in the file's place) never ends a command:
+// the value is kept in memory and every reader above sees it until the program
+// ends (or a later save of the key succeeds). False when only kept in memory.
+bool SaveSetting(const std::filesystem::path& file, const IniKey& key, std::string_view value);
+bool SaveSetting(const std::filesystem::path& file, const IniKey& key, std::int64_t value);
+bool SaveSettingYes(const std::filesystem::path& file, const IniKey& key, bool yes);
+// Notes a settings file that could not be written by other means (column widths,
+// window places); reason is the error's text.
+void NoteUnsavedSettings(const std::filesystem::path& file, std::string_view reason);
+// The message that tells the user, once a run, that settings could not be
+// saved; "" when nothing failed or it has been taken before.
+std::string TakeUnsavedSettingsNotice();
+// For tests: forgets the kept values and whether the notice was taken.
+void ForgetUnsavedSettings();
 
 // --- Display tables -----------------------------------------------------------
 

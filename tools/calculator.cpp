@@ -744,13 +744,16 @@ RoundingRule RoundingRuleOf(int value) {
 
 std::int64_t RoundFixed4(RoundingRule rule, Fixed4 value) {
   const std::int64_t whole = value.scaled / kScale;  // toward zero
-  const std::int64_t fraction = value.scaled % kScale;
-  const std::int64_t away = value.scaled < 0 ? -1 : 1;
+  const std::int64_t fraction = value.scaled % kScale;  // the sign of the value
   switch (rule) {
     case RoundingRule::RoundUp:
-      return fraction != 0 ? whole + away : whole;
-    case RoundingRule::HalfUp:
-      return (fraction >= kScale / 2 || fraction <= -kScale / 2) ? whole + away : whole;
+      return fraction != 0 ? whole + 1 : whole;
+    case RoundingRule::HalfUp: {
+      // value + 0.5 rounded down: from the floor and a fraction in 0..kScale-1.
+      const std::int64_t floor = fraction < 0 ? whole - 1 : whole;
+      const std::int64_t up = fraction < 0 ? fraction + kScale : fraction;
+      return up >= kScale / 2 ? floor + 1 : floor;
+    }
     case RoundingRule::Truncate:
       break;
   }

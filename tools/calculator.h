@@ -104,10 +104,10 @@ std::string Fixed4Text(Fixed4 value);
 
 // --- Rounding -----------------------------------------------------------------------------
 
-// 1 切捨て: the whole part (toward zero); 2 切り上げ: a fraction rounds away from
-// zero (1080 stays 1080, 1080.2 gives 1081, -1.2 gives -2); 3 四捨五入: half a yen
-// and more rounds away from zero (2.5 gives 3, -2.5 gives -3). Any other rule
-// counts as 1. The same rules as the foundation's RoundAmount, but exact.
+// 1 切捨て: the whole part (toward zero); 2 切り上げ: the whole part plus 1 when
+// there is a fraction (1080 stays 1080, 1080.2 gives 1081, -2.5 gives -1);
+// 3 四捨五入: value + 0.5 rounded down (2.5 gives 3, -2.5 gives -2, -2.6 gives -3).
+// Any other rule counts as 1. The same rules as the foundation's RoundAmount, but exact.
 enum class RoundingRule { Truncate = 1, RoundUp = 2, HalfUp = 3 };
 RoundingRule RoundingRuleOf(int value);
 std::int64_t RoundFixed4(RoundingRule rule, Fixed4 value);

@@ -1,5 +1,6 @@
 #include "ui/column_widths.h"
 
+#include <exception>
 #include <string>
 
 #include "storage/settings.h"
@@ -34,7 +35,13 @@ void SaveGridColumnWidths(std::string_view grid, std::string_view keys, const st
     if (i) text += ',';
     text += std::to_string(widths[i]);
   }
-  SaveColumnWidths(grid, keys, text, zoom);
+  try {
+    SaveColumnWidths(grid, keys, text, zoom);
+  } catch (const std::exception& e) {
+    // The grid keeps the widths it has; the user hears of it with the next
+    // message of the window (TakeUnsavedSettingsNotice).
+    NoteUnsavedSettings(GridSizePath(), e.what());
+  }
 }
 
 }  // namespace sf

@@ -1,5 +1,6 @@
 #include "ui/sf_edit.h"
 
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -194,6 +195,21 @@ void SfEdit::UserEdit(F&& edit) {
   if (!v.refused.isEmpty()) {
     emit InputRefused(QString::fromStdString(RefusedCharacterMessage(v.refused)));
     ShowRefusal(this, v.refused);
+  }
+}
+
+void SfEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);  // selects everything on Tab
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+      deselect();
+      end(false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -21,6 +21,10 @@
 //   (SpeakCommittedText); the release of the key that committed it, whose press
 //   the input method took, speaks nothing. A modifier released alone (Shift
 //   without a selection, Ctrl, Alt) repeats nothing either.
+// - Entering the field by key or by the program (not by a click, not by coming
+//   back from another window) clears its selection and puts the caret at the
+//   end: the first typed character adds to the text, and Esc is not taken for
+//   clearing a selection the user never made.
 // - Label: the spoken label of the field and its accessible name.
 
 #include <string>
@@ -65,6 +69,7 @@ class SfEdit : public QLineEdit {
   void InputRefused(const QString& message);
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

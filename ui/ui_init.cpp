@@ -1,5 +1,9 @@
 #include "ui/ui_init.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QProxyStyle>
 
@@ -21,12 +25,38 @@ class KeyboardStyle : public QProxyStyle {
   }
 };
 
+QtMessageHandler gBeforeWatch = nullptr;
+bool gWatching = false;
+
+// While the QApplication is being made, a fatal message can only be the
+// platform failing to open a screen.
+void ScreenOpeningHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    if (gBeforeWatch) gBeforeWatch(type, context, text);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    return;
+  }
+  std::fprintf(stderr, "saifuna2: %s\n", kNoScreenText);
+  std::fflush(stderr);
+  InitSpeech();
+  Speak(kNoScreenText, SpeechPriority::Message);
+  WaitSpeechSent(std::chrono::seconds(2));
+  std::_Exit(1);  // Qt is half made: nothing more of it may run
+}
+
 }  // namespace
+
+void WatchScreenOpening() {
+  gBeforeWatch = qInstallMessageHandler(ScreenOpeningHandler);
+  gWatching = true;
+}
 
 void InitUi() {
   static bool done = false;
   if (done) return;
   done = true;
+  if (gWatching) qInstallMessageHandler(gBeforeWatch);  // the screen is open
+  gWatching = false;
   InstallGridAccessibility();
   QApplication::setStyle(new KeyboardStyle);
   SetSpeechMessageHandler([](std::string caption, std::string text) {

@@ -9,13 +9,32 @@
 //                                           entry whose description is TEXT
 //   saifuna2_fixture dump NAME FILE         writes the entries, memos and start
 //                                           password of NAME into FILE, one a line
+//   saifuna2_fixture stray-file PATH        a file "x" at PATH (from the data root)
+//   saifuna2_fixture stray-folder PATH      a folder at PATH, in place of any file there
+//   saifuna2_fixture ver NAME TEXT          ver.ini of NAME records TEXT as the version
+//   saifuna2_fixture expect-ver NAME TEXT   exit status 1 unless ver.ini of NAME records TEXT
+//   saifuna2_fixture making NAME MS READY   another start making NAME: holds the data
+//                                           root's lock and, for MS ms, tables not yet
+//                                           whole (the file READY tells it has begun);
+//                                           then makes the cash book whole and current
+//   saifuna2_fixture raw-entry NAME DATE    an entry of 700 from 給与 to cash on DATE as
+//                                           another tool writes it (any number, no checks)
+//   saifuna2_fixture damage NAME            300 entries on 20150601, then one page of the
+//                                           file damaged that only reading them meets
+//   saifuna2_fixture lose-data NAME HOW     the database file of NAME removed (HOW
+//                                           "remove") or emptied ("empty")
 // Exit status 2 for a command line that is not one of these.
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
+#include "foundation/codepage.h"
+#include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
 
@@ -104,6 +123,65 @@ int Dump(const std::string& name, const std::string& file) {
   return out ? 0 : 1;
 }
 
+// The file is damaged where only the entries of 20150601 lie: a page is tried
+// after another, from the end, until the start of the program (catalogue, the
+// ledger of 2011 to 2014, the sums, the memo, the password) still reads and
+// those entries do not. Exit status 1 when no page does both.
+int Damage(const std::string& name) {
+  {
+    sf::CashBookDb db = sf::OpenCashBook(name);
+    sf::Transaction tx(db);
+    for (int k = 0; k < 300; ++k)
+      db.Exec("INSERT INTO SiwakeTable (Hizuke,KariBun,KariSub,Kariid,KasiBun,KasiSub,Kasiid,Kingaku,"
+              "Tekiyou,Tourokubi,Kousinbi) VALUES (20150601,3,0,2001,1,0,1,10,?1,20150601,20150601)",
+              {std::string(900, static_cast<char>('a' + k % 26))});
+    tx.Commit();
+  }
+  const std::filesystem::path file = sf::CashBookFolder(name) / sf::kCashBookFileName;
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto write = [&](const std::string& b) { std::ofstream(file, std::ios::binary | std::ios::trunc) << b; };
+  const auto reads = [](sf::CashBookDb& db, const char* sql, const sf::SqlArgs& args) {
+    try {
+      sf::Statement st = db.Prepare(sql);
+      st.Bind(args);
+      while (st.Step()) {
+      }
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const size_t page = sf::kCipherPageSize;
+  for (size_t p = bytes.size() / page; p-- > 1;) {
+    std::string damaged = bytes;
+    for (size_t i = p * page + 64; i < p * page + 128; ++i) damaged[i] = static_cast<char>(~damaged[i]);
+    write(damaged);
+    try {
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      sf::ReadStartPassword(sf::CashBookFolder(name));
+      bool start = true;
+      for (const char* sql : {"SELECT * FROM KamokuTable", "SELECT * FROM GroupTable", "SELECT * FROM MemoTable",
+                              "SELECT * FROM TukiSyukeiTable", "SELECT * FROM HiSyukeiTable",
+                              "SELECT * FROM SiwakeTable WHERE Hizuke<=20141231"})
+        start = start && reads(db, sql, {});
+      for (int item : {1, 2, 1001, 2001})
+        for (const char* sql : {"SELECT * FROM SiwakeTable WHERE Kariid=?1 AND Hizuke<=20141231",
+                                "SELECT * FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke<=20141231"})
+          start = start && reads(db, sql, {item});
+      if (start && !reads(db, "SELECT * FROM SiwakeTable WHERE Kasiid=1 AND Hizuke=20150601", {})) return 0;
+    } catch (const std::exception&) {
+      // the opening or the password meets the damage: another page
+    }
+  }
+  write(bytes);
+  std::fprintf(stderr, "no page of %s could be damaged that way\n", file.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +209,71 @@ int main(int argc, char** argv) {
               "' BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
       db.Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON SiwakeTable WHEN OLD.Tekiyou='" + text +
               "' BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
+    } else if (command == "entry") {
+      // entry NAME DATE KARIID KASIID AMOUNT TEXT: an entry as another tool writes
+      // it, whatever the entry dialog would offer (cash ← an expense item: a refund).
+      if (argc < 8) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      sf::Catalogue cat;
+      cat.Load(db);
+      Add(db, cat, std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]), std::stoll(argv[6]), argv[7]);
+    } else if (command == "stray-file" || command == "stray-folder") {
+      const std::filesystem::path path = sf::ProgramFolder() / std::filesystem::u8path(name);
+      std::filesystem::create_directories(path.parent_path());
+      std::filesystem::remove(path);
+      if (command == "stray-file") std::ofstream(path, std::ios::binary) << "x";
+      else std::filesystem::create_directory(path);
+    } else if (command == "ver" || command == "expect-ver") {
+      if (argc < 4) return 2;
+      if (command == "ver") {
+        sf::WriteIniValue(sf::VerIniPath(name), sf::kKeyDataVersion, std::string(argv[3]));
+      } else if (const std::string got = sf::ReadIniString(sf::VerIniPath(name),
+                     sf::kKeyDataVersion.section, sf::kKeyDataVersion.key, "");
+                 got != argv[3]) {
+        std::fprintf(stderr, "ver.ini records \"%s\", expected \"%s\"\n", got.c_str(), argv[3]);
+        return 1;
+      }
+    } else if (command == "making") {
+      if (argc < 5) return 2;
+      const sf::DataRootLock making;
+      sf::MakeFolder(sf::CashBookFolder(name));
+      {
+        // The first table written and not yet committed, as a creation in progress.
+        sf::CashBookDb db = sf::PrepareSession(name, sf::TablePassword());
+        sf::Transaction tx(db);
+        db.Exec("CREATE TABLE Tukurichu (x INTEGER)");
+        std::ofstream(argv[4]) << "making\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(argv[3])));
+        tx.Commit();
+        db.Exec("DROP TABLE Tukurichu");
+      }
+      sf::OpenCashBook(name);
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyCashBook, name);
+    } else if (command == "raw-entry") {
+      if (argc < 4) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      db.Exec("INSERT INTO SiwakeTable (Hizuke,KariBun,KariSub,Kariid,KasiBun,KasiSub,Kasiid,Kingaku,"
+              "Tekiyou,Tourokubi,Kousinbi) VALUES (?1,1,0,1,2,0,1001,700,'他のソフト',?1,?1)",
+              {std::stoll(argv[3])});
+    } else if (command == "damage") {
+      return Damage(name);
+    } else if (command == "lose-data") {
+      if (argc < 4) return 2;
+      const std::filesystem::path file = sf::CashBookFolder(name) / sf::kCashBookFileName;
+      if (std::string(argv[3]) == "remove") std::filesystem::remove(file);
+      else std::filesystem::resize_file(file, 0);
+    } else if (command == "words") {
+      // words COUNT: tango.txt in the data root, CP932 with CR LF, as a user keeps
+      // it: words, a blank line, a line of an ideographic space, a word longer
+      // than a description holds, COUNT numbered words, a last line without its
+      // line break. NAME is the count here.
+      std::string text = "電気代\r\n\r\n\u3000\r\nガス代\r\n";
+      for (int i = 0; i < 60; ++i) text += "長";
+      text += "\r\n";
+      const long count = std::stol(name);
+      for (long i = 1; i <= count; ++i) text += "単語" + std::to_string(i) + "\r\n";
+      text += "水道代";
+      std::ofstream(sf::ProgramFolder() / "tango.txt", std::ios::binary | std::ios::trunc) << sf::ToCp932(text);
     } else if (command == "dump") {
       if (argc < 4) return 2;
       return Dump(name, argv[3]);

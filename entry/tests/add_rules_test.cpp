@@ -145,6 +145,73 @@ TEST_F(EntryRulesTest, CorrectingAnEntryWhoseItemIsHiddenOffersThatItemOnly) {
   EXPECT_EQ(ch.ItemText(), "副業");
 }
 
+// Another tool may write an entry the dialog would never make (cash ← an
+// expense item: a refund). Its own item must stay offered and selected, so that
+// correcting only the amount keeps its sides.
+TEST_F(EntryRulesTest, CorrectingAnEntryWhoseItemTheKindDoesNotOfferKeepsThatItem) {
+  struct Case {
+    const char* name;
+    int account, ownItem, kind;
+    S groups;
+    std::string group;
+    S items;
+  } cases[] = {
+      {"refund: cash ← an expense item", 1, 2001, 0,
+       {"入金･登録なし", "入金･給与", "口座･銀行", "出金･食べ物"}, "出金･食べ物", {"食材"}},
+      {"income paid back: an income item ← cash", 1, 1003, 1,
+       {"出金･登録なし", "出金･食べ物", "出金･住まい", "口座･銀行", "入金･給与"}, "入金･給与", {"給料"}},
+      {"hidden expense item on a deposit", 1, 2005, 0,
+       {"入金･登録なし", "入金･給与", "口座･銀行", "出金･空"}, "出金･空", {"古い"}},
+  };
+  for (const Case& c : cases) {
+    EntryChoices ch = Choices(EntryMode::Correct, c.account, c.ownItem, c.kind);
+    EXPECT_EQ(Texts(ch.Groups()), c.groups) << c.name;
+    EXPECT_EQ(ch.GroupText(), c.group) << c.name;
+    EXPECT_EQ(Names(ch.Items()), c.items) << c.name;  // the entry's item alone
+    ASSERT_NE(ch.SelectedItem(), nullptr) << c.name;
+    EXPECT_EQ(ch.SelectedItem()->id, c.ownItem) << c.name;
+  }
+
+  // Registered unchanged, the refund keeps its expense item on the credit side.
+  EntryChoices refund = Choices(EntryMode::Correct, 1, 2001, 0);
+  EntryRequest request;
+  request.entryId = 7;
+  request.accountId = 1;
+  request.date = 20110410;
+  request.kindIndex = 0;
+  request.item = *refund.SelectedItem();
+  request.amountText = "150";
+  const PreparedEntry p = PrepareEntry(catalogue_, request, kToday);
+  ASSERT_EQ(p.problem, "");
+  EXPECT_EQ(p.record.kariId, 1);
+  EXPECT_EQ(p.record.kasiBun, 3);
+  EXPECT_EQ(p.record.kasiSub, 3);
+  EXPECT_EQ(p.record.kasiId, 2001);
+
+  // The user may still choose another: the income groups are there, and the
+  // other kind offers the item among all the expense items.
+  refund.SelectGroup(1);
+  EXPECT_EQ(refund.ItemText(), "給料");
+  refund.SetKind(1);
+  EXPECT_EQ(refund.GroupText(), "出金･食べ物");
+  EXPECT_EQ(Names(refund.Items()), (S{"外食", "食材", "菓子"}));
+  EXPECT_EQ(refund.ItemText(), "食材");
+  EXPECT_EQ(Texts(refund.Groups()).size(), 4u);  // no group of its own any more
+  refund.SetKind(0);  // back to the kind it was opened with
+  EXPECT_EQ(refund.GroupText(), "出金･食べ物");
+  EXPECT_EQ(refund.ItemText(), "食材");
+
+  // A deposit of income turned into a withdrawal by the user: a withdrawal's
+  // groups only, the first one chosen.
+  EntryChoices salary = Choices(EntryMode::Correct, 1, 1003, 0);
+  salary.SetKind(1);
+  EXPECT_EQ(Texts(salary.Groups()), (S{"出金･登録なし", "出金･食べ物", "出金･住まい", "口座･銀行"}));
+  EXPECT_EQ(salary.ItemText(), "雑費");
+
+  // Adding never offers an item of the other class.
+  EXPECT_EQ(Texts(Choices(EntryMode::Add, 1, 0, 0).Groups()), (S{"入金･登録なし", "入金･給与", "口座･銀行"}));
+}
+
 TEST_F(EntryRulesTest, CorrectingATransferSelectsTheOtherAccount) {
   EntryChoices ch = Choices(EntryMode::Correct, 2, 1, 1);
   EXPECT_EQ(ch.GroupText(), "口座･登録なし");
@@ -205,11 +272,31 @@ TEST_F(EntryRulesTest, AmountReading) {
   for (const Case& c : cases) {
     const AmountReading r = ReadAmount(c.text);
     EXPECT_EQ(!r.problem.empty(), c.refused) << c.text;
-    if (!c.refused) EXPECT_EQ(r.value, c.value) << c.text;
-    if (c.isMinus) EXPECT_EQ(r.problem, minus) << c.text;
-    if (c.refused && !c.isMinus)
+    if (!c.refused) {
+      EXPECT_EQ(r.value, c.value) << c.text;
+    }
+    if (c.isMinus) {
+      EXPECT_EQ(r.problem, minus) << c.text;
+    }
+    if (c.refused && !c.isMinus) {
       EXPECT_EQ(r.problem, std::string("金額「") + c.text + "」は数字として読めません。半角の数字だけで入力してください");
+    }
   }
+}
+
+TEST(EntryAmountKeys, OnlyDigitsUpTo13AreTyped) {
+  struct Case {
+    const char* typed;
+    int kept;
+    std::string_view refusal;
+  } cases[] = {
+      {"5", 0, ""},          {"0", 12, ""},            {"", 13, ""},  // Backspace, Enter: no text
+      {"-", 0, kDigitsOnlyWord}, {"e", 3, kDigitsOnlyWord}, {".", 3, kDigitsOnlyWord},
+      {" ", 3, kDigitsOnlyWord}, {"５", 0, kDigitsOnlyWord}, {"千円", 0, kDigitsOnlyWord},
+      {"4", 13, kAmountFullWord}, {"12", 12, kAmountFullWord}, {"-", 13, kDigitsOnlyWord},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AmountKeyRefusal(c.typed, c.kept), c.refusal) << c.typed << " with " << c.kept;
 }
 
 TEST_F(EntryRulesTest, DescriptionIsCutTo100BytesOnACharacterBoundary) {

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include <QListWidget>
+#include <QListView>
 
 #include <filesystem>
 #include <fstream>

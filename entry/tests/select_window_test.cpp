@@ -1,6 +1,6 @@
 // The selection list dialog under the offscreen platform: keys in ListBox1, what
 // was spoken (log backend) and the dialog result text afterwards.
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include <filesystem>
@@ -49,8 +49,8 @@ class SelectWindowTests : public QObject {
     QCOMPARE(sf::Dialog().result, std::string());
     QCOMPARE(o.dialog->Caption(), std::string("単語リスト - Saifuna2"));
     QVERIFY(o.dialog->windowState() & Qt::WindowMaximized);
-    QCOMPARE(o.dialog->ListBox1()->count(), 3);
-    QCOMPARE(o.dialog->ListBox1()->currentRow(), 0);
+    QCOMPARE(o.dialog->ListBox1()->model()->rowCount(), 3);
+    QCOMPARE(o.dialog->CurrentLine(), 0);
     QCOMPARE(TakeSpoken(), (V{"単語リスト - Saifuna2の 選択"}));
 
     o.Key(Qt::Key_Down);
@@ -84,8 +84,8 @@ class SelectWindowTests : public QObject {
     const V lines = TakeTranscript();
     QVERIFY2(!Contains(lines, "msg\t確認\t単語ファイルがありません\tok"), Joined(lines).c_str());
     QVERIFY(fs::exists(WordFile()));
-    QVERIFY(o.dialog->ListBox1()->count() > 10);
-    QCOMPARE(o.dialog->ListBox1()->item(0)->text(), QStringLiteral("食料品"));
+    QVERIFY(o.dialog->ListBox1()->model()->rowCount() > 10);
+    QCOMPARE(o.dialog->ListBox1()->model()->index(0, 0).data().toString(), QStringLiteral("食料品"));
   }
 
   void itemMoveAsksAndNoKeepsTheDialogOpen() {

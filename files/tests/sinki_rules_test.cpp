@@ -1,10 +1,14 @@
 // Name checks and the creation of the first cash book, in a temporary program folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "files/sinki_rules.h"
+#include "foundation/errors.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "storage/settings.h"
@@ -75,6 +79,34 @@ TEST_F(FirstCashBook, CreatesOpensAndRemembersIt) {
   EXPECT_EQ(ListFolder(DataFolder()), "家計簿");
   // Now it exists, the same name is refused.
   EXPECT_EQ(NewCashBookNameProblem("家計簿").message, "同じファイル名があります");
+}
+
+// Another start made the same name between the dialog's check and the creation:
+// refused, and what the other start made is left alone.
+TEST_F(FirstCashBook, NameTakenMeanwhileIsRefused) {
+  ASSERT_FALSE(NewCashBookNameProblem("家計").Refused());
+  fs::create_directories(CashBookFolder("家計") / "theirs");
+  try {
+    CreateFirstCashBook("家計");
+    ADD_FAILURE() << "created";
+  } catch (const FileError& e) {
+    EXPECT_STREQ(e.what(), "同じファイル名があります");
+  }
+  EXPECT_EQ(ListFolder(CashBookFolder("家計")), "theirs");
+  EXPECT_EQ(ReadIniString(HasetIniPath(), "データ設定", "フォルダ設定", ""), "");
+}
+
+// The creation waits while another start holds the data root.
+TEST_F(FirstCashBook, CreationWaitsForTheDataRoot) {
+  std::optional<DataRootLock> other(std::in_place);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(CashBookFolder("家計")));  // nothing made while it is held
+    other.reset();
+  });
+  CreateFirstCashBook("家計");
+  release.join();
+  EXPECT_TRUE(fs::exists(CashBookFolder("家計") / kCashBookFileName));
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST(DateParsing, ParseTypedDate) {
   const DateNumber today = 20110615;
   const ParseCase cases[] = {
       {"405", 20110405}, {"1231", 20111231}, {"101", 20110101},  {"100", 0},
-      {"1232", 0},       {"", 0},            {"230", 20110230},  {"0405", 20110405},
+      {"1232", 0},       {"", 0},            {"230", 0},         {"0405", 20110405},
+      {"431", 0},        {"229", 0},         {"1131", 0},
       {"99", 0},         {"2011/4/5", 20110405}, {"20120229", 20120229}, {"12345", 0},
       {"4/5", 0},
   };
@@ -188,6 +189,45 @@ TEST(DateParsing, ParseTypedDateUsesToday) {
   setenv("SAIFUNA2_TODAY", "20300101", 1);
   EXPECT_EQ(ParseTypedDate("405"), 20300405);
   unsetenv("SAIFUNA2_TODAY");
+  EXPECT_EQ(ParseTypedDate("229", 20120615), 20120229);  // a real day in a leap year
+}
+
+TEST(DateNumbers, RealDates) {
+  for (DateNumber d : {20110405, 20120229, 10000101, 99991231}) EXPECT_TRUE(IsRealDate(d)) << d;
+  for (DateNumber d : {0, 123, 20110230, 20110431, 20111301, 100000101, 9991231, -20110405})
+    EXPECT_FALSE(IsRealDate(d)) << d;
+}
+
+// The arithmetic never leaves the 8-digit date numbers and never counts from
+// the zero date of 1899; periods that reach an edge are cut there.
+TEST(DateNumbers, Edges) {
+  struct Step {
+    const char* name;
+    DateNumber (*op)(DateNumber, int);
+    DateNumber from;
+    int by;
+  };
+  const Step refused[] = {
+      {"day after the last", AddDays, 99991231, 1},
+      {"day before the first", AddDays, 10000101, -1},
+      {"month after the last", AddMonths, 99991201, 1},
+      {"year after the last", AddYears, 99990101, 1},
+      {"year before the first", AddYears, 10001231, -1},
+      {"no date to count from", AddDays, 0, 1},
+      {"a short number", AddMonths, 1231, 1},
+      {"a nine-digit number", AddDays, 100000101, -1},
+  };
+  for (const Step& s : refused) EXPECT_THROW(s.op(s.from, s.by), ConversionError) << s.name;
+
+  EXPECT_EQ(AddDays(99991230, 1), 99991231);
+  EXPECT_EQ(MonthsPeriodEnd(99991201, 1), 99991231);
+  EXPECT_EQ(MonthsPeriodEnd(99990401, 12), 99991231);
+  EXPECT_EQ(YearsPeriodEnd(99990101, 1), 99991231);
+  EXPECT_EQ(PeriodOf(kViewWeek, 99991231, 1, 1), (Period{99991226, 99991231}));  // a Friday
+  EXPECT_EQ(PeriodOf(kViewWeek, 10000101, 1, 1), (Period{10000101, 10000104}));  // a Wednesday
+  EXPECT_EQ(PeriodOf(kViewMonth, 99991215, 1, 1), (Period{99991201, 99991231}));
+  EXPECT_EQ(PeriodOf(kViewYear, 99990615, 1, 4), (Period{99990401, 99991231}));
+  EXPECT_THROW(DateToDateNumber(DateNumberToDate(99991231) + std::chrono::days{1}), ConversionError);
 }
 
 TEST(Periods, WeekStart) {

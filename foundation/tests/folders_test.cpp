@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/errors.h"
 #include "foundation/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,48 @@ TEST_F(Folders, ListFolderIsSortedAndComplete) {
   fs::create_directories(dir / "empty");
   EXPECT_EQ(ListFolder(dir / "empty"), "");
   EXPECT_EQ(ListFolder(dir / "missing"), "");
+}
+
+// Cash books are the folders of dat/: a stray file, a link to a file and a
+// folder whose name would break the comma list are left out.
+TEST_F(Folders, ListSubfoldersLeavesOutEverythingElse) {
+  WriteBytes(dir / "src/z,y/f.txt", "F");
+  fs::create_directories(dir / "src/家計");
+  fs::create_symlink(dir / "src/家計", dir / "src/link_to_folder");
+  fs::create_symlink(dir / "src/a.dat", dir / "src/link_to_file");
+  EXPECT_EQ(ListSubfolders(dir / "src"), "link_to_folder,sub,家計");
+  EXPECT_EQ(ListSubfolders(dir / "src/sub/deeper"), "");
+  EXPECT_EQ(ListSubfolders(dir / "missing"), "");
+}
+
+// The data root's lock excludes a second holder, also in the same process;
+// closing releases it, and waiting for it to come free does not take it.
+TEST_F(Folders, DataRootLockWaitsForTheHolder) {
+  ScopedEnv home("SAIFUNA2_HOME", dir.path().string());
+  {
+    DataRootLock held;
+    EXPECT_FALSE(DataRootLock::WaitUntilFree(std::chrono::milliseconds(100)));
+    EXPECT_THROW(DataRootLock(std::chrono::milliseconds(100)), FileError);
+  }
+  EXPECT_TRUE(DataRootLock::WaitUntilFree(std::chrono::milliseconds(100)));
+  {
+    std::optional<DataRootLock> first(std::in_place);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      first.reset();
+    });
+    DataRootLock second(std::chrono::seconds(10));  // comes free while waiting
+    release.join();
+  }
+  // A data root that cannot hold the lock file gives no lock, and no wait.
+  fs::create_directories(dir / "readonly");
+  fs::permissions(dir / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  ScopedEnv readOnly("SAIFUNA2_HOME", (dir / "readonly").string());
+  if (::access((dir / "readonly").c_str(), W_OK) != 0) {  // root ignores permissions
+    DataRootLock none;
+    DataRootLock another(std::chrono::milliseconds(0));
+  }
+  fs::permissions(dir / "readonly", fs::perms::owner_all);
 }
 
 TEST_F(Folders, CopyWithWildcard) {

@@ -149,6 +149,62 @@ TEST_F(IniFile, WriteErrorsLeaveTheFileAlone) {
   EXPECT_FALSE(std::filesystem::exists(dir / "no_folder"));
 }
 
+// Files are kept after the first read; what another program does to the file
+// is still seen at the next read, however soon and whatever it does.
+TEST_F(IniFile, ChangesByAnotherProgramAreSeen) {
+  struct Change {
+    const char* name;
+    void (*apply)(const std::filesystem::path&);
+    const char* expected;
+  } changes[] = {
+      {"rewritten in place, same size",
+       [](const std::filesystem::path& f) { WriteBytes(f, "[a]\r\nk=2\r\n"); }, "2"},
+      {"grown", [](const std::filesystem::path& f) { WriteBytes(f, "[a]\r\nk=22\r\n"); }, "22"},
+      {"replaced by another file",
+       [](const std::filesystem::path& f) {
+         WriteBytes(f.string() + ".new", "[a]\r\nk=3\r\n");
+         std::filesystem::rename(f.string() + ".new", f);
+       },
+       "3"},
+      {"removed", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, "既定"},
+      {"replaced by a folder",
+       [](const std::filesystem::path& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directory(f);
+       },
+       "既定"},
+  };
+  for (const Change& c : changes) {
+    // Once after our own write, once after a plain read.
+    for (bool written : {true, false}) {
+      std::filesystem::remove_all(file);
+      if (written) WriteIniString(file, "a", "k", "1");
+      else WriteBytes(file, "[a]\r\nk=1\r\n");
+      ASSERT_EQ(ReadIniString(file, "a", "k", "既定"), "1") << c.name;
+      c.apply(file);
+      EXPECT_EQ(ReadIniString(file, "a", "k", "既定"), c.expected) << c.name << (written ? " after a write" : "");
+    }
+  }
+}
+
+// A write goes to the disk at once, and starts from the file as it is on disk:
+// a key another program added meanwhile is kept.
+TEST_F(IniFile, WritesGoThroughAndKeepOtherProgramsChanges) {
+  WriteIniString(file, "a", "k", "1");
+  EXPECT_EQ(ReadIniString(file, "a", "k", ""), "1");
+  WriteBytes(file, ReadBytes(file) + "[b]\r\nx=other\r\n");
+  WriteIniString(file, "a", "k", "2");
+  WriteIniString(file, "a", "k2", "3");
+  EXPECT_EQ(ReadBytes(file), "[a]\r\nk=2\r\nk2=3\r\n[b]\r\nx=other\r\n");
+  EXPECT_EQ(ReadIniString(file, "b", "x", ""), "other");
+  EXPECT_EQ(ReadIniString(file, "a", "k2", ""), "3");
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_THROW(WriteIniString(file, "a", "k", "4"), FileError);
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
 TEST(SectionValue, SearchesFromTheSection) {
   const char* text = "k=0\n[a]\nk=1\n[b]\nk=2\r\nx=3\nk2 = 4\n";
   EXPECT_EQ(SectionValue(text, "b", "k"), "2");

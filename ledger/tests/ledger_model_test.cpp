@@ -423,6 +423,78 @@ TEST_F(LedgerModelTest, PreviousAndNextDateWithEntries) {
   EXPECT_EQ(y.Displayed(), (Period{20110401, 20120331}));
 }
 
+// The first and last date numbers: a move past them stops with the edge message;
+// a large step that would overshoot lands on the edge's period.
+TEST_F(LedgerModelTest, MovesStopAtTheFirstAndLastDates) {
+  const std::string after = "9999年12月31日より後の日付はありません";
+  const std::string before = "1000年 1月 1日より前の日付はありません";
+  struct Case {
+    const char* name;
+    int view;
+    DateNumber from;
+    bool forward;
+    bool large;
+    Period to;
+    std::string message;
+    bool announced;
+  } cases[] = {
+      {"day after the last", kViewDay, 99991231, true, false, {99991231, 99991231}, after, false},
+      {"day before the first", kViewDay, 10000101, false, true, {10000101, 10000101}, before, false},
+      {"last week, cut", kViewWeek, 99991229, true, false, {99991226, 99991231}, after, false},
+      {"first week, cut", kViewWeek, 10000102, false, false, {10000101, 10000104}, before, false},
+      {"week after the first", kViewWeek, 10000102, true, false, {10000105, 10000111}, "", true},
+      {"12 months to the last month", kViewMonth, 99990215, true, true, {99991201, 99991231}, after, true},
+      {"year after the last", kViewYear, 99990615, true, false, {99990101, 99991231}, after, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LedgerModel& m = Model(c.view);
+    m.Start(c.from);
+    const LedgerOutcome out = m.PageStep(c.forward, c.large);
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_EQ(!out.announcement.empty(), c.announced);
+    EXPECT_EQ(m.Displayed(), c.to);
+  }
+}
+
+// Another tool stored 20110230: shown by its digits, read as 日付不正, skipped
+// by Ctrl+Up/Down (no real day holds it).
+TEST_F(LedgerModelTest, StoredDateThatIsNoRealDay) {
+  db_->Exec("INSERT INTO SiwakeTable (Hizuke,KariBun,Kariid,KasiBun,Kasiid,Kingaku,Tekiyou) "
+            "VALUES (20110230,1,1,2,1001,700,'他')");
+  LedgerModel& y = Model(kViewYear);
+  y.Start(20110405);
+  EXPECT_EQ(y.Grid().Cell(1, 2), "20110230");
+  y.SetCursor(2, 1);
+  EXPECT_EQ(y.AnnounceLedger(), "2011年 1月 1日 土曜 ～ 2011年12月31日 土曜 6件   日付不正 2011年 2月30日"
+                                "　品目 給与 　摘要 他 　入金 700 　残高 1,700 ");
+  y.SetCursor(2, 0);
+  EXPECT_EQ(y.LeftRight(true).announcement, "日付不正 2011年 2月30日");
+  LedgerModel& d = Model(kViewDay);
+  d.Start(20110228);
+  d.EntryDateMove(true);
+  EXPECT_EQ(d.Displayed(), (Period{20110331, 20110331}));
+  d.EntryDateMove(false);
+  EXPECT_EQ(d.Displayed(), (Period{20110331, 20110331}));
+  EXPECT_EQ(d.EntryDateMove(false).announcement, "これより先はありません");
+}
+
+// Haset.ini cannot be written: the view changes all the same; the first
+// outcome says so, later ones do not.
+TEST_F(LedgerModelTest, UnsavedSettingsAreToldOnce) {
+  ForgetUnsavedSettings();
+  std::filesystem::create_directory(HasetIniPath());
+  LedgerModel& m = Model();
+  m.Start(20110405);
+  const LedgerOutcome first = m.NextView();
+  EXPECT_NE(first.message.find("Haset.ini"), std::string::npos);
+  EXPECT_EQ(settings_.viewKind, kViewWeek);
+  EXPECT_EQ(m.StepZoom(true).message, "");
+  EXPECT_EQ(settings_.zoom, 2);
+  EXPECT_EQ(ReadIniRange(HasetIniPath(), kKeyViewKind, 1, 4), kViewWeek);
+  ForgetUnsavedSettings();
+}
+
 TEST_F(LedgerModelTest, JumpAndBackToToday) {
   LedgerModel& m = Model(kViewMonth);
   m.Start(20110405);

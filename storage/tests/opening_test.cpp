@@ -163,6 +163,73 @@ TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
   EXPECT_EQ(BalanceBefore(db, cat, 20110301, 2001), 500);
 }
 
+// ver.ini written by hand or by another tool: whatever is not a plain number
+// reads as the oldest version, so the entry sides are refreshed and the version
+// recorded anew; the opening never fails on it.
+TEST_F(OpeningTest, MalformedVersionReadsAsTheOldest) {
+  const std::filesystem::path folder = Home() / "dat" / "家計簿";
+  for (const char* value : {"-", "--", "1-0", "abc", "10x61", "1.061", "9999999999", "１０６１"}) {
+    {
+      CashBookDb db = OpenCashBook("家計簿", "tarnobu");
+      db.Exec("INSERT INTO SiwakeTable (Hizuke,KariBun,KariSub,Kariid,KasiBun,KasiSub,Kasiid,Kingaku) "
+              "VALUES (20110401,9,9,2001,9,9,1,300)");
+    }
+    WriteIniString(folder / "ver.ini", "データバージョン", "設定", value);
+    CashBookDb db = OpenCashBook("家計簿", "tarnobu");
+    EXPECT_EQ(db.RecordedVersionBeforeOpening(), 0) << value;
+    UpgradeCashBook(db);
+    EXPECT_EQ(CountRows(db, "SELECT * FROM SiwakeTable WHERE KariBun=9 OR KasiBun=9"), 0) << value;
+    EXPECT_EQ(ReadIniString(folder / "ver.ini", "データバージョン", "設定", ""), "1061") << value;
+  }
+}
+
+// A folder where ver.ini belongs is refused in words the user can act on,
+// before the cash book is touched.
+TEST_F(OpeningTest, VersionFileThatIsAFolderIsRefusedByName) {
+  { OpenCashBook("家計簿", "tarnobu"); }
+  const std::filesystem::path folder = Home() / "dat" / "家計簿";
+  const std::string before = FileStamp(folder / "CashBook.db");
+  std::filesystem::remove(folder / "ver.ini");
+  std::filesystem::create_directory(folder / "ver.ini");
+  try {
+    OpenCashBook("家計簿", "tarnobu");
+    ADD_FAILURE() << "opened";
+  } catch (const StorageError& e) {
+    EXPECT_STREQ(e.what(),
+                 "出納帳「家計簿」を開けません: dat/家計簿/ver.ini がフォルダになっていて、"
+                 "データのバージョンを記録できません。このフォルダを取り除いてください");
+  }
+  EXPECT_EQ(FileStamp(folder / "CashBook.db"), before);
+}
+
+TEST_F(OpeningTest, EntriesWithNoRealDayAreNeverWritten) {
+  CashBookDb db = OpenCashBook("a", "tarnobu");
+  SiwakeRecord r;
+  r.kariId = 1;
+  r.kasiId = 1001;
+  r.amount = 10;
+  r.date = 20110405;
+  r.id = InsertEntry(db, r);
+  for (DateNumber bad : {20110230, 100000101, 18991230 / 10, 0}) {
+    SiwakeRecord other = r;
+    other.date = bad;
+    EXPECT_THROW(InsertEntry(db, other), StorageError) << bad;
+    EXPECT_THROW(UpdateEntry(db, other), StorageError) << bad;
+  }
+  EXPECT_EQ(Ids(db, "SELECT Hizuke FROM SiwakeTable"), (std::vector<std::int64_t>{20110405}));
+}
+
+// A folder whose database file is gone or empty is a lost cash book, not a new one.
+TEST_F(OpeningTest, DataMissingOnlyForAnExistingFolder) {
+  EXPECT_FALSE(CashBookDataMissing("a"));  // no folder: a new cash book
+  { CashBookDb db = OpenCashBook("a", "tarnobu"); }
+  EXPECT_FALSE(CashBookDataMissing("a"));
+  std::filesystem::resize_file(CashBookFolder("a") / kCashBookFileName, 0);
+  EXPECT_TRUE(CashBookDataMissing("a"));
+  std::filesystem::remove(CashBookFolder("a") / kCashBookFileName);
+  EXPECT_TRUE(CashBookDataMissing("a"));
+}
+
 TEST_F(OpeningTest, EntrySidesFollowTheirItems) {
   CashBookDb db = OpenCashBook("a", "tarnobu");
   db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae) VALUES (3,4,'x'),(2,6,'y')");

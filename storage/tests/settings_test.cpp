@@ -20,6 +20,37 @@ TEST_F(SettingsTest, FilesLiveInTheirFolders) {
   EXPECT_EQ(VerIniPath("家計簿"), Home() / "dat" / "家計簿" / "ver.ini");
 }
 
+// Haset.ini with a folder in its place: nothing can be saved, yet the values
+// hold for the run; the user is told once.
+TEST_F(SettingsTest, UnwritableFileKeepsValuesForTheRunAndTellsOnce) {
+  ForgetUnsavedSettings();
+  std::filesystem::create_directory(HasetIniPath());
+  EXPECT_FALSE(SaveSetting(HasetIniPath(), kKeyZoom, std::int64_t{3}));
+  EXPECT_FALSE(SaveSettingYes(HasetIniPath(), kKeySimpleReading, false));
+  EXPECT_FALSE(SaveSetting(HasetIniPath(), kKeyCashBook, "家計"));
+  Seti_r s;
+  ReadHasetSettings(s);
+  EXPECT_EQ(s.zoom, 3);
+  EXPECT_FALSE(s.simpleReading);
+  EXPECT_EQ(s.cashBookName, "家計");
+  const std::string notice = TakeUnsavedSettingsNotice();
+  EXPECT_NE(notice.find("Haset.ini"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("同じ名前のフォルダがあります"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("終了するまで有効です"), std::string::npos) << notice;
+  EXPECT_EQ(TakeUnsavedSettingsNotice(), "");
+  EXPECT_FALSE(SaveSetting(HasetIniPath(), kKeyZoom, std::int64_t{4}));
+  EXPECT_EQ(TakeUnsavedSettingsNotice(), "");  // once a run
+  EXPECT_EQ(ReadIniRange(HasetIniPath(), kKeyZoom, 1, 8), 4);
+
+  // Writable again: a saved key is the file's once more, the others stay kept.
+  std::filesystem::remove(HasetIniPath());
+  EXPECT_TRUE(SaveSetting(HasetIniPath(), kKeyZoom, std::int64_t{5}));
+  WriteIniString(HasetIniPath(), "表示設定", "拡大設定", "6");
+  EXPECT_EQ(ReadIniRange(HasetIniPath(), kKeyZoom, 1, 8), 6);
+  EXPECT_FALSE(ReadIniYes(HasetIniPath(), kKeySimpleReading));
+  ForgetUnsavedSettings();
+}
+
 TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
   Seti_r s;
   s.viewKind = 4;

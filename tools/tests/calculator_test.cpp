@@ -184,7 +184,8 @@ TEST(CalculatorExactness, Fixed4HoldsTheCurrencyRange) {
 
 // The rules are the foundation's RoundAmount, computed without binary error.
 TEST(CalculatorRounding, AgreesWithTheFoundation) {
-  const char* values[] = {"1080", "1080.2", "-1.2", "2.5", "-2.5", "0.4999", "-0.5", "98.72", "0", "0.0001"};
+  const char* values[] = {"1080",   "1080.2", "-1.2", "2.5",  "-2.5", "-2.6",   "-2.4", "-2",
+                          "0.4999", "-0.5",   "98.72", "0",   "0.0001", "-0.0001"};
   for (int rule = 1; rule <= 3; ++rule) {
     for (const char* text : values) {
       const Fixed4 f = *ToFixed4(EvaluateExpression(text));
@@ -238,14 +239,19 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"MultiplyingTaxText", "1000", "*1.05", 1050, 1050, 1050},
         CalcCase{"DividingTaxText", "1000", "/1.08", 925, 926, 926},
         CalcCase{"TaxTextAfterAFraction", "0.5", "*3", 1, 2, 2},
-        CalcCase{"TaxTextAfterANegative", "-0.5", "*3", -1, -2, -2},
+        CalcCase{"TaxTextAfterANegative", "-0.5", "*3", -1, 0, -1},
         CalcCase{"PercentSignIgnored", "1000", "5%", 1000, 1000, 1000},
         CalcCase{"MinusRateIgnored", "1000", "-5", 1000, 1000, 1000},
         CalcCase{"LettersIgnored", "1000", "abc", 1000, 1000, 1000},
         CalcCase{"EmptyExpressionIsZero", "", "", 0, 0, 0},
         CalcCase{"BlankExpressionIsZero", "   ", "8", 0, 0, 0},
         CalcCase{"HalfOfOne", "2^-1", "", 0, 1, 1},
-        CalcCase{"NegativeHalf", "-2.5", "", -2, -3, -3},
+        CalcCase{"NegativeHalf", "-2.5", "", -2, -1, -2},
+        CalcCase{"NegativeBeyondHalf", "-2.6", "", -2, -1, -3},
+        CalcCase{"NegativeBelowHalf", "100-102.4", "", -2, -1, -2},
+        CalcCase{"NegativeWholeNumberStays", "-2", "", -2, -2, -2},
+        CalcCase{"NegativeTax", "-1000", "8", -1080, -1080, -1080},
+        CalcCase{"NegativeTaxWithAFraction", "-1234", "8", -1332, -1331, -1333},
         CalcCase{"WholeNumberIsNotRoundedUp", "1080", "", 1080, 1080, 1080},
         CalcCase{"SmallFractionRoundsUp", "1080.2", "", 1080, 1081, 1080},
         CalcCase{"FourDecimalsFirst", "1080.00004", "", 1080, 1080, 1080},

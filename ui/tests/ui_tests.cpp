@@ -271,6 +271,33 @@ class UiTests : public QObject {
     QCOMPARE(w.tekiyou->accessibleName(), QStringLiteral("摘要"));
   }
 
+  // Qt selects a line edit's whole text when Tab enters it; the field must not:
+  // the first typed character would replace the text, the first Esc clear a
+  // selection nobody made.
+  void enteringAFieldSelectsNothingAndPutsTheCaretAtTheEnd() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.grid->setFocus();
+    w.tekiyou->setText(QStringLiteral("昼食代"));
+    w.tekiyou->setCursorPosition(0);
+    QTest::keyClick(w.grid, Qt::Key_Tab);
+    QVERIFY(w.tekiyou->hasFocus());
+    QVERIFY(!w.tekiyou->hasSelectedText());
+    QCOMPARE(w.tekiyou->cursorPosition(), 3);
+    QTest::keyClicks(w.tekiyou, "A");
+    QCOMPARE(w.tekiyou->text(), QStringLiteral("昼食代A"));
+    QTest::keyClick(w.tekiyou, Qt::Key_Tab);  // Shift+Tab back from the next field
+    QTest::keyClick(w.password, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(w.tekiyou->hasFocus());
+    QVERIFY(!w.tekiyou->hasSelectedText());
+    QCOMPARE(w.tekiyou->cursorPosition(), 4);
+    // Coming back from another window is no entry: a selection made stays.
+    w.tekiyou->setSelection(0, 2);
+    w.password->setFocus(Qt::ActiveWindowFocusReason);
+    w.tekiyou->setFocus(Qt::ActiveWindowFocusReason);
+    QCOMPARE(w.tekiyou->selectedText(), QStringLiteral("昼食"));
+  }
+
   // --- message boxes --------------------------------------------------------------------
 
   void queuedAnswerIsReturnedAndWritten() {
