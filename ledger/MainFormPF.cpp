@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,18 +39,6 @@ std::string FullWidthNumber(int n) {
   std::string out;
   for (char c : std::to_string(n)) out += digits[c - '0'];
   return out;
-}
-
-// Column widths when GridSize.dat has none for the ledger: room for a typical
-// cell of the column in the grid's font, so every zoom level starts readable
-// without columns running far off the screen.
-int DefaultWidth(const std::string& key, const QFontMetrics& fm) {
-  QString sample = QStringLiteral("999,999,999");  // amounts and balances
-  if (key == "no") sample = QStringLiteral("999C");
-  if (key == "hizuke") sample = QStringLiteral("12/31(水)");
-  if (key == "hinmoku") sample = QString(7, QChar(0x3042));
-  if (key == "tekiyo") sample = QString(12, QChar(0x3042));
-  return fm.horizontalAdvance(sample) + fm.averageCharWidth() * 2;
 }
 
 // Left behind in the program folder by a version-up; removed at activation.
@@ -656,10 +643,13 @@ void TMainFormF::GridSet() {
   // when the level changed.
   if (grid_->Zoom() != SharedSettings().zoom) grid_->ApplyZoom(SharedSettings().zoom);
   grid_->SetWidthStore("mototyo", g.keyList);
-  if (!grid_->RestoreColumnWidths()) {
-    const QFontMetrics fm(grid_->font());
-    for (int c = 0; c < g.ColCount(); ++c) grid_->SetColWidth(c, DefaultWidth(g.keys[c], fm));
-  }
+  // The description takes the window's spare width, so the grid fills it.
+  int stretch = -1;
+  for (int c = 0; c < g.ColCount(); ++c)
+    if (g.keys[c] == "tekiyo") stretch = c;
+  grid_->SetStretchColumn(stretch);
+  // Without stored widths, widths that fit the texts in the zoom's font.
+  if (!grid_->RestoreColumnWidths()) grid_->FitColumnWidths();
   movingCursor_ = false;
   drawnRevision_ = model_->Revision();
 }

@@ -1,9 +1,13 @@
 #include "tools/HelpPF.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "storage/settings.h"
 #include "ui/message_box.h"
@@ -27,9 +31,6 @@ THelpF::THelpF(HelpBook book, QWidget* parent)
     grid_->SetCellText(0, r + 1, book_.MainName(r));
     grid_->SetCellText(1, r + 1, book_.SubName(r));
   }
-  grid_->SetColWidth(0, 120);
-  grid_->SetColWidth(1, 120);
-  grid_->setFixedWidth(264);
   layout->addWidget(grid_);
 
   memo_ = new SfMemo(this);
@@ -42,6 +43,14 @@ THelpF::THelpF(HelpBook book, QWidget* parent)
   const Seti_r& s = SharedSettings();
   ApplyColourScheme(s.colourScheme);
   ApplyZoom(s.zoom);
+  // The contents as wide as their longest heading at this zoom level, leaving
+  // the text at least two fifths of the screen.
+  grid_->FitColumnWidths(grid_->RowCount());
+  int width = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < grid_->VisibleColCount(); ++c) width += grid_->ColWidth(c);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    width = std::min(width, screen->availableGeometry().width() * 3 / 5);
+  grid_->setFixedWidth(width);
 
   grid_->SetCurrentCell(0, 1);
   memo_->setPlainText(QString::fromStdString(book_.FirstText()));

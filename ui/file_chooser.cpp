@@ -10,12 +10,16 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "foundation/folders.h"
 #include "speech/transcript.h"
 #include "speech/words.h"
+#include "storage/settings.h"
 #include "ui/control_voicing.h"
+#include "ui/display.h"
 #include "ui/message_box.h"
 #include "ui/modal_prompt.h"
 #include "ui/sf_edit.h"
@@ -95,7 +99,13 @@ class ChooserForm : public SfForm {
     if (!fs::is_directory(folder, ec)) folder = ProgramFolder();
     Show(folder);
     if (kind_ != Kind::Folder) name_->setText(QString::fromUtf8(defaultName.data(), static_cast<qsizetype>(defaultName.size())));
-    resize(560, 420);
+    // In the scheme and zoom of the windows, as large as the zoom needs.
+    ApplySharedDisplay(this);
+    QSize size(560 * std::max(ZoomFontSize(SharedSettings().zoom), 10) / 10,
+               420 * std::max(ZoomFontSize(SharedSettings().zoom), 10) / 10);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     list_->setFocus();
   }
 

@@ -1,5 +1,6 @@
 #include "ui/message_box.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,13 +14,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "speech/transcript.h"
 #include "speech/words.h"
+#include "storage/settings.h"
 #include "ui/announcer.h"
 #include "ui/control_voicing.h"
+#include "ui/display.h"
 #include "ui/modal_prompt.h"
 
 namespace sf {
@@ -100,6 +104,7 @@ class MessageBoxDialog : public QDialog {
     label->setObjectName(QStringLiteral("MessageText"));
     label->setAccessibleName(label->text());
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(label);
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
@@ -117,6 +122,22 @@ class MessageBoxDialog : public QDialog {
     first_ = defaultButton;
     focused_ = defaultButton;
     buttons_[static_cast<size_t>(first_)]->setDefault(true);
+    // In the scheme and zoom of the windows, polished now so that the sizes
+    // below are those of the zoom's font; the text wrapped within the screen.
+    ApplySharedDisplay(this);
+    ensurePolished();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QFontMetrics fm = label->fontMetrics();
+      int longest = 0;
+      for (const QString& line : label->text().split(QLatin1Char('\n')))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+      const int room = screen->availableGeometry().width() * 9 / 10;
+      label->setWordWrap(true);
+      label->setMaximumWidth(room);
+      label->setMinimumWidth(std::min(longest + fm.averageCharWidth(), room));
+      // Every wrapped line in view: the box grows to the text's height.
+      label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
+    }
     pending_ = new PendingAnnouncement(this);
   }
 

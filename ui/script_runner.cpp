@@ -147,6 +147,10 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>* commands, st
       if (!digits || std::stoi(cmd.argument) > 600000)
         return fail("wait takes milliseconds from 0 to 600000, not \"" + cmd.argument + "\"");
       cmd.waitMs = std::stoi(cmd.argument);
+    } else if (word == "shot") {
+      cmd.kind = ScriptCommand::Kind::Shot;
+      cmd.argument = Trim(rest);
+      if (cmd.argument.empty()) return fail("shot needs the path of the picture");
     } else {
       return fail("unknown command \"" + word + "\"");
     }
@@ -350,7 +354,7 @@ void ScriptRunner::Step() {
   ModalPrompt* prompt = OpenPrompt();
   const bool isAnswer = cmd.kind == ScriptCommand::Kind::Answer;
   const bool isFile = cmd.kind == ScriptCommand::Kind::File;
-  if (prompt) {
+  if (prompt && cmd.kind != ScriptCommand::Kind::Shot) {
     const bool message = prompt->kind == ModalPrompt::Kind::Message;
     if ((message && !isAnswer) || (!message && !isFile))
       return Fail(cmd.line, Quote(*prompt) + " is open, but the line is \"" + cmd.source + "\"");
@@ -381,6 +385,10 @@ void ScriptRunner::Step() {
       stepTimer_.start(0);
       break;
     }
+    case ScriptCommand::Kind::Shot:
+      SaveShot(cmd);
+      if (!finished_) stepTimer_.start(0);
+      break;
     case ScriptCommand::Kind::Wait: {
       QEventLoop wait;
       QTimer::singleShot(cmd.waitMs, &wait, &QEventLoop::quit);
@@ -389,6 +397,15 @@ void ScriptRunner::Step() {
       break;
     }
   }
+}
+
+void ScriptRunner::SaveShot(const ScriptCommand& cmd) {
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top) top = QApplication::activePopupWidget();
+  if (!top) top = main_;
+  if (!top) return Fail(cmd.line, "no window to take a picture of");
+  if (!top->grab().save(QString::fromStdString(cmd.argument), "PNG"))
+    return Fail(cmd.line, "the picture could not be saved at \"" + cmd.argument + "\"");
 }
 
 void ScriptRunner::Finish() {
@@ -446,7 +463,8 @@ int RunScriptedProgram(int argc, char** argv, const MainWindowFactory& factory) 
     return 2;
   }
 
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QByteArray platform = qgetenv("SAIFUNA2_SCRIPT_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
   if (qgetenv("SAIFUNA2_SPEECH").isEmpty()) qputenv("SAIFUNA2_SPEECH", "log");
   QApplication app(argc, argv);
   InitUi();

@@ -5,7 +5,8 @@
 //
 // Command line
 //   saifuna2 --script FILE --transcript FILE
-// Runs with the offscreen platform (no screen needed), the speech backend "log"
+// Runs with the offscreen platform (no screen needed; SAIFUNA2_SCRIPT_PLATFORM
+// names another, e.g. xcb under Xvfb for screenshots), the speech backend "log"
 // unless SAIFUNA2_SPEECH names another, the data root SAIFUNA2_HOME and the date
 // SAIFUNA2_TODAY when they are set. Exit status: 0 when the whole script was
 // played and the main window closed; 2 when the script could not be read or
@@ -40,6 +41,11 @@
 //                   PATH (relative paths are taken from the data root), or
 //     file cancel   cancels it.
 //     wait MS       lets MS milliseconds (0..600000) pass with all timers running.
+//     shot PATH     saves a picture (PNG) of the window on top (an open message
+//                   box, chooser or dialog, else the main window) at PATH
+//                   (relative paths from the current folder); allowed while a
+//                   box is open, it writes nothing into the transcript. For the
+//                   README's screenshots (scripts/screenshots.sh).
 //   After every command the runner lets the program settle: every event is
 //   processed and every pending announcement is spoken at once (as if its 50 ms
 //   had passed), and handed to the speech server (speechd) before the next line,
@@ -92,7 +98,7 @@ class QWidget;
 namespace sf {
 
 struct ScriptCommand {
-  enum class Kind { Key, Type, Answer, File, Wait };
+  enum class Kind { Key, Type, Answer, File, Wait, Shot };
   Kind kind = Kind::Key;
   int line = 0;
   std::string source;    // the line as written
@@ -134,6 +140,7 @@ class ScriptRunner : public QObject {
   QWidget* KeyTarget() const;
   void SendKey(const NamedKey& key);
   void TypeText(const std::string& text);
+  void SaveShot(const ScriptCommand& cmd);
 
   std::vector<ScriptCommand> commands_;
   MainWindowFactory factory_;

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "speech/transcript.h"
+#include "storage/settings.h"
 #include "speech/words.h"
 #include "ui/announcer.h"
 #include "ui/control_voicing.h"
@@ -79,6 +80,7 @@ QMenu* SfForm::AddMenu(const QString& name, const QString& caption, QMenu* paren
   QMenu* menu = parent ? parent->addMenu(caption) : MenuBar()->addMenu(caption);
   menu->setObjectName(name);
   menu->setAccessibleName(CleanCaption(caption));
+  if (scheme_ || zoom_) menu->setFont(ZoomFont(zoom_ ? zoom_ : SharedSettings().zoom));
   QAction* own = menu->menuAction();
   own->setObjectName(name);
   connect(own, &QAction::hovered, this, [this, own] { VoiceMenuItem(own); });
@@ -133,12 +135,27 @@ void SfForm::VoiceMenuItem(QAction* item) {
 void SfForm::ApplyColourScheme(int scheme) {
   scheme_ = scheme;
   ApplySchemeColours(this, scheme_);
+  ApplyControlLook();
   for (SfGrid* grid : findChildren<SfGrid*>()) grid->ApplyColourScheme(scheme_);
 }
 
 void SfForm::ApplyZoom(int level) {
   zoom_ = level >= 1 && level <= 8 ? level : 1;
+  ApplyControlLook();
   for (SfGrid* grid : findChildren<SfGrid*>()) grid->ApplyZoom(zoom_);
+}
+
+void SfForm::ApplyControlLook() {
+  // A window that applies no zoom of its own (a dialog) still follows the shared
+  // settings in its borders and menus.
+  const int scheme = scheme_ ? scheme_ : SharedSettings().colourScheme;
+  const int zoom = zoom_ ? zoom_ : SharedSettings().zoom;
+  setStyleSheet(ControlStyleSheet(scheme, zoom));
+  // Menus open as windows of their own: the font is set on each, not inherited.
+  const QFont f = ZoomFont(zoom);
+  if (menuBar_) menuBar_->setFont(f);
+  for (const QPointer<QMenu>& menu : menus_)
+    if (menu) menu->setFont(f);
 }
 
 // --- caption, opening, closing ------------------------------------------------------

@@ -14,7 +14,9 @@
 //   (control_voicing.h).
 // - the pending announcement with its 50 ms Timer1 (announcer.h); a closing window
 //   drops its unspoken announcement.
-// - the colour scheme and zoom level of the display settings (display.h).
+// - the colour scheme and zoom level of the display settings (display.h): the
+//   grids, the menus, and the borders of the controls (thick and inverted on the
+//   focused one).
 // - its place in form.ini under the form name (window_place.h), restored at the
 //   first show and stored when it closes.
 // - modal opening (ShowModal) and FormCloseQuery, which may keep it open; the
@@ -116,6 +118,7 @@ class SfForm : public QDialog {
   void VoiceMenuItem(QAction* item);
   void Dispatch(QAction* item);
   void PlaceMenuBar();
+  void ApplyControlLook();
   void ReportCaption();
 
   PendingAnnouncement* pending_ = nullptr;

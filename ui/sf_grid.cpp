@@ -8,8 +8,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include "ui/column_widths.h"
@@ -199,8 +202,103 @@ class SfGridModel : public QAbstractTableModel {
   QColor fixedBackground_{Qt::lightGray};
 };
 
+namespace {
+
+// Draws every cell: its usual colours (the model's, else the grid's), and the
+// current cell inverted inside a ring of its usual background, so that it
+// stands out from plain, fixed and merged neighbours alike (display.h).
+class SfGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit SfGridDelegate(SfGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QVariant bgData = index.data(Qt::BackgroundRole);
+    const QVariant fgData = index.data(Qt::ForegroundRole);
+    // The scheme's own colours: a style sheet of the window may repolish the
+    // grid's palette.
+    const SchemeQColours scheme = ColourScheme(grid_->ColourSchemeNumber());
+    const QColor bg = bgData.isValid() ? bgData.value<QBrush>().color() : scheme.background;
+    const QColor fg = fgData.isValid() ? fgData.value<QBrush>().color() : scheme.font;
+    const QRect r = option.rect;
+    const bool current = index == grid_->currentIndex();
+    painter->save();
+    painter->fillRect(r, bg);
+    int ring = 0;
+    QColor ink = fg;
+    if (current) {
+      // Inverted, unless the scheme's pair is too weak (MarkColour).
+      const int n = grid_->ColourSchemeNumber();
+      const bool strong = ContrastRatio(scheme.font, scheme.background) >= 4.5;
+      ring = std::min(CursorRingWidth(grid_->Zoom()), std::max(2, r.height() / 9));
+      painter->fillRect(r.adjusted(ring, ring, -ring, -ring), strong ? fg : MarkColour(n));
+      ink = strong ? bg : MarkTextColour(n);
+    }
+    // A cell wider than the view (a merged row) puts its text in the part in view.
+    QRect textRect = r;
+    if (r.width() > grid_->viewport()->width() / 2) {
+      const QRect area = index.column() == 0 ? grid_->viewport()->rect() : grid_->ScrollingArea();
+      const QRect shown = r.intersected(QRect(area.left(), r.top(), area.width(), r.height()));
+      if (shown.width() > 0) textRect = shown;
+    }
+    const int pad = std::max(4, CursorRingWidth(grid_->Zoom()) + 2);
+    textRect.adjust(pad, 0, -pad, 0);
+    painter->setClipRect(r.adjusted(ring, ring, -ring, -ring));
+    painter->setFont(option.font);
+    painter->setPen(ink);
+    const QVariant align = index.data(Qt::TextAlignmentRole);
+    const Qt::Alignment a =
+        align.isValid() ? Qt::Alignment(align.toInt()) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->drawText(textRect, static_cast<int>(a | Qt::TextSingleLine),
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, std::max(textRect.width(), 0)));
+    painter->restore();
+  }
+
+ private:
+  SfGrid* grid_;
+};
+
+// The title row; its first section stays at the left edge with the fixed column.
+class SfGridHeader : public QHeaderView {
+ public:
+  SfGridHeader(SfGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QHeaderView::paintEvent(event);
+    const int w = grid_->FrozenWidth();
+    if (w <= 0) return;
+    QPainter p(viewport());
+    paintSection(&p, QRect(0, 0, w, viewport()->height()), 0);
+  }
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    // In the inverse of the scheme, as the fixed column: the platform style's
+    // light grey gradient was nearly invisible on a white grid.
+    const SchemeQColours c = ColourScheme(grid_->ColourSchemeNumber());
+    painter->save();
+    painter->fillRect(rect, c.font);
+    painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), c.background);
+    painter->setPen(c.background);
+    painter->setFont(font());
+    const QVariant align = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole);
+    const Qt::Alignment a = align.isValid() ? Qt::Alignment(align.toInt()) : Qt::Alignment(Qt::AlignCenter);
+    const QString text = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    painter->drawText(rect.adjusted(4, 0, -4, 0), static_cast<int>(a | Qt::TextSingleLine),
+                      fontMetrics().elidedText(text, Qt::ElideRight, std::max(rect.width() - 8, 0)));
+    painter->restore();
+  }
+
+ private:
+  SfGrid* grid_;
+};
+
+}  // namespace
+
 SfGrid::SfGrid(QWidget* parent) : QTableView(parent) {
   InstallGridAccessibility();
+  setHorizontalHeader(new SfGridHeader(this));
+  setItemDelegate(new SfGridDelegate(this));
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   model_ = new SfGridModel(this);
   setModel(model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -327,6 +425,19 @@ void SfGrid::SetCurrentCell(int col, int row) {
   col = std::clamp(col, 0, VisibleColCount() - 1);
   row = std::clamp(row, 1, RowCount() - 1);
   setCurrentIndex(model_->index(row - 1, col));
+  ShowCurrentCell();  // also when the cell stays and the rows around it changed
+}
+
+void SfGrid::ShowCurrentCell() {
+  const QModelIndex i = currentIndex();
+  if (!i.isValid()) return;
+  scrollTo(i, EnsureVisible);
+  // Sizes not laid out yet (a new zoom, a window being shown) are settled at the
+  // next turn of the event loop; the cell is brought into view once more then.
+  QPointer<SfGrid> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->currentIndex().isValid()) self->scrollTo(self->currentIndex(), EnsureVisible);
+  });
 }
 
 void SfGrid::EnsureCurrentCell() {
@@ -374,7 +485,49 @@ void SfGrid::ProgramWidth(int col, int width) {
 }
 
 void SfGrid::SetColWidth(int col, int width) {
-  if (col >= 0 && col < VisibleColCount()) ProgramWidth(col, width);
+  if (col < 0 || col >= VisibleColCount()) return;
+  if (col == stretchCol_) stretchOwnWidth_ = std::max(width, 0);
+  ProgramWidth(col, width);
+  Stretch();
+}
+
+void SfGrid::SetStretchColumn(int col) {
+  stretchCol_ = col >= 0 && col < VisibleColCount() ? col : -1;
+  stretchOwnWidth_ = stretchCol_ >= 0 ? ColWidth(stretchCol_) : -1;
+  Stretch();
+}
+
+void SfGrid::Stretch() {
+  if (stretchCol_ < 0 || stretchCol_ >= VisibleColCount()) return;
+  if (stretchOwnWidth_ < 0) stretchOwnWidth_ = ColWidth(stretchCol_);
+  int others = 0;
+  for (int c = 0; c < VisibleColCount(); ++c)
+    if (c != stretchCol_) others += horizontalHeader()->sectionSize(c);
+  const int spare = viewport()->width() - others - stretchOwnWidth_;
+  ProgramWidth(stretchCol_, stretchOwnWidth_ + std::max(spare, 0));
+}
+
+void SfGrid::FitColumnWidths(int rows) {
+  const QFontMetrics fm(font());
+  const QFontMetrics titleFm(horizontalHeader()->font());
+  const int pad = 2 * (std::max(4, CursorRingWidth(zoom_) + 2)) + fm.averageCharWidth();
+  const int cap = std::max(viewport()->width(), 400) / 2;
+  const int last = std::min(RowCount() - 1, std::max(rows, 1));
+  for (int c = 0; c < VisibleColCount(); ++c) {
+    int w = titleFm.horizontalAdvance(Cell(c, 0));
+    for (int r = 1; r <= last; ++r) {
+      if (BaseCell(c, r) != std::make_pair(c, r)) continue;
+      // A merged cell's text has the merged width; it does not widen one column.
+      bool merged = false;
+      for (const MergedArea& m : merged_)
+        if (m.col == c && m.row == r && m.colSpan > 1) merged = true;
+      if (!merged) w = std::max(w, fm.horizontalAdvance(Cell(c, r)));
+    }
+    w = std::max(w, fm.horizontalAdvance(QStringLiteral("00")));
+    if (c == stretchCol_) stretchOwnWidth_ = std::min(w + pad, cap);
+    ProgramWidth(c, std::min(w + pad, cap));
+  }
+  Stretch();
 }
 
 int SfGrid::ColWidth(int col) const {
@@ -387,11 +540,11 @@ Qt::Alignment SfGrid::CellAlignment(int col, int row) const { return model_->Ali
 
 void SfGrid::ApplyZoom(int level) {
   zoom_ = level >= 1 && level <= 8 ? level : 1;
-  QFont f = font();
-  f.setPointSize(ZoomFontSize(zoom_));
+  const QFont f = ZoomFont(zoom_);
   setFont(f);
   horizontalHeader()->setFont(f);
   SetAllRowHeights(ZoomRowHeight(zoom_, logicalDpiY()));
+  ShowCurrentCell();
 }
 
 void SfGrid::ApplyColourScheme(int scheme) {
@@ -401,6 +554,78 @@ void SfGrid::ApplyColourScheme(int scheme) {
   const SchemeQColours c = ColourScheme(scheme_);
   // The fixed column in the inverse colours, as the title row of a grid stands out.
   model_->SetFixed(fixedCols_, c.background, c.font);
+  viewport()->update();
+}
+
+// --- frozen column and the view ---------------------------------------------------------
+
+int SfGrid::FrozenWidth() const {
+  if (fixedCols_ < 1 || horizontalOffset() <= 0) return 0;
+  return std::min(columnWidth(0), viewport()->width() / 2);
+}
+
+QRect SfGrid::ScrollingArea() const {
+  const QRect v = viewport()->rect();
+  const int w = fixedCols_ > 0 ? std::min(columnWidth(0), v.width() / 2) : 0;
+  return v.adjusted(horizontalOffset() > 0 ? w : 0, 0, 0, 0);
+}
+
+void SfGrid::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  const int w = FrozenWidth();
+  if (w <= 0) return;
+  // The fixed column drawn over the scrolled cells at the left edge: one table
+  // still, so assistive technology sees every cell once.
+  QPainter p(viewport());
+  QStyleOptionViewItem opt;
+  initViewItemOption(&opt);
+  const int first = std::max(rowAt(0), 0);
+  int last = rowAt(viewport()->height() - 1);
+  if (last < 0) last = model_->DataRows() - 1;
+  for (int r = first; r <= last; ++r) {
+    const int y = rowViewportPosition(r);
+    const int h = rowHeight(r);
+    if (columnSpan(r, 0) > 1) continue;  // a merged row places its own text in view
+    opt.rect = QRect(0, y, w, h - (showGrid() ? 1 : 0));
+    itemDelegate()->paint(&p, opt, model_->index(r, 0));
+    if (showGrid()) p.fillRect(QRect(0, y + h - 1, w, 1), ColourScheme(scheme_).font);
+  }
+  // Its right edge in the font colour tells where the scrolled part begins.
+  p.fillRect(QRect(w - 1, 0, 1, viewport()->height()), ColourScheme(scheme_).font);
+}
+
+void SfGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  Stretch();
+  if (currentIndex().isValid()) scrollTo(currentIndex(), EnsureVisible);
+}
+
+void SfGrid::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  // The frozen column would be moved with the scrolled pixels: draw it all anew.
+  if (dx != 0 && fixedCols_ > 0) {
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+  }
+}
+
+void SfGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableView::scrollTo(index, hint);
+  if (!index.isValid() || fixedCols_ < 1 || index.column() == 0) return;
+  // A cell under the frozen column is not in view: scroll it out from under it.
+  const QRect r = visualRect(index);
+  const int w = FrozenWidth();
+  if (w > 0 && r.left() < w && r.width() < viewport()->width() - w)
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (w - r.left()));
+}
+
+QModelIndex SfGrid::indexAt(const QPoint& point) const {
+  const int w = FrozenWidth();
+  if (w > 0 && point.x() >= 0 && point.x() < w) {
+    const int r = rowAt(point.y());
+    if (r >= 0 && columnSpan(r, 0) <= 1) return model_->index(r, 0);
+  }
+  return QTableView::indexAt(point);
 }
 
 // --- widths --------------------------------------------------------------------------------------
@@ -420,8 +645,10 @@ bool SfGrid::RestoreColumnWidths() {
   for (size_t i = 0; i < widths.size() && static_cast<int>(i) < VisibleColCount(); ++i) {
     int w = widths[i];
     if (room > 0 && w > room) w -= 20;
+    if (static_cast<int>(i) == stretchCol_) stretchOwnWidth_ = w;
     ProgramWidth(static_cast<int>(i), w);
   }
+  Stretch();
   return true;
 }
 
@@ -429,12 +656,14 @@ void SfGrid::SaveColumnWidths() {
   if (storeName_.empty()) return;
   const int keys = static_cast<int>(std::count(storeKeys_.begin(), storeKeys_.end(), ',')) + 1;
   std::vector<int> widths;
-  for (int c = 0; c < keys; ++c) widths.push_back(ColWidth(c));
+  for (int c = 0; c < keys; ++c) widths.push_back(c == stretchCol_ ? stretchOwnWidth_ : ColWidth(c));
   SaveGridColumnWidths(storeName_, storeKeys_, widths, zoom_);
 }
 
-void SfGrid::OnSectionResized(int section, int, int) {
+void SfGrid::OnSectionResized(int section, int, int newSize) {
   if (settingWidths_ > 0) return;
+  if (section == stretchCol_) stretchOwnWidth_ = newSize;
+  else Stretch();
   resizePending_ = true;
   resizedSection_ = section;
   if (QGuiApplication::mouseButtons() != Qt::NoButton) return;  // ends at the release

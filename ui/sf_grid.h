@@ -10,8 +10,14 @@
 //   width 0, the cursor never reaches them, they are not drawn and not shown to
 //   assistive technology. ColCount() counts them, VisibleColCount() does not.
 // - The title row stays in view when the grid scrolls. A fixed first column
-//   (SetFixedCols(1)) is drawn in the title colours; the cursor may still stand
-//   in it, as the windows read it.
+//   (SetFixedCols(1)) is drawn in the title colours and stays at the left edge
+//   when the grid scrolls sideways (drawn over the scrolled cells, so there is
+//   still one table for assistive technology); the cursor may still stand in
+//   it, as the windows read it.
+// - The current cell is drawn in the inverse of its usual colours inside a
+//   ring of its usual background (display.h), focused or not, and is scrolled
+//   into view whenever it is set, the zoom changes or the grid is resized.
+// - A merged cell wider than the view places its text in the part in view.
 // - Merged cells cover data rows only; the cursor moves over a merged cell as
 //   over one cell and stands on its top-left cell.
 // - Column widths set by the program never count as a user resize; after the
@@ -93,6 +99,15 @@ class SfGrid : public QTableView {
   void ApplyZoom(int level);        // font size and every row's height
   void ApplyColourScheme(int scheme);
   int Zoom() const { return zoom_; }
+  int ColourSchemeNumber() const { return scheme_; }
+  // Widths that fit the title and the texts of the first data rows (at most
+  // `rows` of them) in the grid's font, each at most half the view wide.
+  void FitColumnWidths(int rows = 400);
+  // The column that takes the view's spare width, so the grid fills the window
+  // (-1: none). Its own width stays the one set or stored.
+  void SetStretchColumn(int col);
+  // Scrolls the current cell into view (after a zoom, view or period change).
+  void ShowCurrentCell();
 
   // --- widths in GridSize.dat ----------------------------------------------------------
   // The grid's name there and its column keys (comma list).
@@ -116,11 +131,24 @@ class SfGrid : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+ public:
+  QModelIndex indexAt(const QPoint& point) const override;
+  // The width the fixed column covers at the left edge while the grid is
+  // scrolled sideways (0 when it is not drawn over the cells).
+  int FrozenWidth() const;
+  // The part of the view where cells scroll (right of the frozen column).
+  QRect ScrollingArea() const;
 
  private:
   void EnsureCurrentCell();
   void ProgramWidth(int col, int width);
   void OnSectionResized(int section, int oldSize, int newSize);
+  void Stretch();
 
   struct MergedArea {
     int col, row, colSpan, rowSpan;  // grid coordinates
@@ -139,6 +167,8 @@ class SfGrid : public QTableView {
   std::string storeKeys_;
   int lastCol_ = 0;
   int lastRow_ = 1;
+  int stretchCol_ = -1;
+  int stretchOwnWidth_ = -1;  // the stretch column's width before stretching
 };
 
 }  // namespace sf

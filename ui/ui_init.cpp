@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 
 #include "speech/speech_service.h"
+#include "ui/display.h"
 #include "ui/grid_accessible.h"
 #include "ui/message_box.h"
 
@@ -59,6 +60,14 @@ void InitUi() {
   gWatching = false;
   InstallGridAccessibility();
   QApplication::setStyle(new KeyboardStyle);
+  // One Japanese family for kanji, kana and digits, whatever the locale: with
+  // the locale's own choice digits came from another font and sat higher.
+  const QString family = JapaneseFontFamily();
+  if (!family.isEmpty()) {
+    QFont f = QApplication::font();
+    f.setFamilies({family});
+    QApplication::setFont(f);
+  }
   SetSpeechMessageHandler([](std::string caption, std::string text) {
     ShowMessage(nullptr, caption, text, MsgButtons::Ok);
   });
