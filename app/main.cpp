@@ -9,6 +9,7 @@
 #include "entry/InputPF.h"
 #include "files/SinkiFormAddPF.h"
 #include "ledger/MainFormPF.h"
+#include "tools/HelpPF.h"
 #include "speech/speech_service.h"
 #include "ui/script_runner.h"
 #include "ui/ui_init.h"
@@ -30,6 +31,7 @@ QWidget* NewLedgerWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sf::SfForm::SetHelpOpener(sf::OpenHelp);
   if (sf::IsScriptedRun(argc, argv)) return sf::RunScriptedProgram(argc, argv, NewLedgerWindow);
   if (argc > 1) {
     std::fprintf(stderr, "usage: saifuna2 [--script FILE --transcript FILE]\n");

@@ -26,7 +26,6 @@
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
-#include "tools/HelpPF.h"
 #include "tools/KANIDENTAKUPF.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
@@ -64,11 +63,12 @@ int KeptLength(const QLineEdit* edit) {
 }  // namespace
 
 TADDF::TADDF(CashBookDb& db, const Catalogue& catalogue, QWidget* parent)
-    : SfForm(QStringLiteral("ADDF"), parent),
+    : SfDialog(QStringLiteral("ADDF"), parent),
       db_(db),
       catalogue_(catalogue),
       mode_(ModeOrThrow(Dialog().request)),
       words_(SharedEntryWords()) {
+  SetStandardKeys(kDialogKeys | kEditKeys);
   EntryHandOver& h = Dialog().entry;
   accountName_ = catalogue_.ItemName(h.accountId);
   SetAutoFocusVoicing(false);  // every announcement of this dialog is its own
@@ -180,20 +180,21 @@ void TADDF::BuildWindow() {
   });
   connect(button2_, &QPushButton::clicked, this, [this] { close(); });
 
-  ApplyColourScheme(SharedSettings().colourScheme);
+  FinishBuilding();
 }
 
 void TADDF::BuildMenus() {
   QMenu* file = AddMenu(QStringLiteral("FileMenu"), QStringLiteral("ファイル(&F)"));
-  AddCommand(file, QStringLiteral("WordList1"), QStringLiteral("単語リストを開く(&T)      Ctrl+F4"), 1);
-  AddCommand(file, QStringLiteral("Calc1"), QStringLiteral("簡易電卓(&C)  Ctrl+F4"), 2);
-  AddCommand(file, QStringLiteral("Touroku1"), QStringLiteral("登録(&S)    F5"), 3);
-  AddCommand(file, QStringLiteral("Exit1"), QStringLiteral("終了(&X)"), 10);
+  AddCommand(file, QStringLiteral("WordList1"), QStringLiteral("単語リストを開く(&T)      Ctrl+F4"), 1, &TADDF::FileClick);
+  AddCommand(file, QStringLiteral("Calc1"), QStringLiteral("簡易電卓(&C)  Ctrl+F4"), 2, &TADDF::FileClick);
+  AddCommand(file, QStringLiteral("Touroku1"), QStringLiteral("登録(&S)    F5"), 3, &TADDF::FileClick);
+  AddCommand(file, QStringLiteral("Exit1"), QStringLiteral("終了(&X)"), 10, &TADDF::FileClick);
   QMenu* edit = AddMenu(QStringLiteral("HensyuMenu"), QStringLiteral("編集(&E)"));
-  AddCommand(edit, QStringLiteral("Cut1"), QStringLiteral("切り取り(&T)      Ctrl+X"), 1);
-  AddCommand(edit, QStringLiteral("Copy1"), QStringLiteral("コピー(&C)         Ctrl+C"), 2);
-  AddCommand(edit, QStringLiteral("Paste1"), QStringLiteral("貼り付け(&P)      Ctrl+V"), 3);
-  AddCommand(edit, QStringLiteral("SelectAll1"), QStringLiteral("すべて選択(&S)   Ctrl+A"), 4);
+  AddEditCommand(edit, QStringLiteral("Cut1"), QStringLiteral("切り取り(&T)      Ctrl+X"), 1, EditCommand::Cut);
+  AddEditCommand(edit, QStringLiteral("Copy1"), QStringLiteral("コピー(&C)         Ctrl+C"), 2, EditCommand::Copy);
+  AddEditCommand(edit, QStringLiteral("Paste1"), QStringLiteral("貼り付け(&P)      Ctrl+V"), 3, EditCommand::Paste);
+  AddEditCommand(edit, QStringLiteral("SelectAll1"), QStringLiteral("すべて選択(&S)   Ctrl+A"), 4,
+                 EditCommand::SelectAll);
   connect(edit, &QMenu::aboutToShow, this, &TADDF::UpdateEditCommands);
   Command(QStringLiteral("HensyuMenu"))->setEnabled(false);
 }
@@ -284,10 +285,8 @@ bool TADDF::eventFilter(QObject* watched, QEvent* event) {
   return SfForm::eventFilter(watched, event);
 }
 
-void TADDF::FormActivate() {
-  combo_[0]->setFocus();
-  EditEnter(1);
-}
+
+QWidget* TADDF::FirstControl() const { return combo_[0]; }
 
 void TADDF::EditEnter(int tag) {
   currentTag_ = tag;
@@ -364,13 +363,10 @@ void TADDF::SetTourokuAvailable(bool on) {
 }
 
 void TADDF::UpdateEditCommands() {
-  const SfEdit* edit = CurrentEdit();
-  const bool selection = edit && edit->hasSelectedText();
-  Command(QStringLiteral("Cut1"))->setEnabled(selection);
-  Command(QStringLiteral("Copy1"))->setEnabled(selection);
-  Command(QStringLiteral("Paste1"))->setEnabled(edit && !QApplication::clipboard()->text().isEmpty());
-  Command(QStringLiteral("SelectAll1"))
-      ->setEnabled(edit && edit->selectedText().size() < edit->text().size());
+  Command(QStringLiteral("Cut1"))->setEnabled(EditCommandAvailable(EditCommand::Cut));
+  Command(QStringLiteral("Copy1"))->setEnabled(EditCommandAvailable(EditCommand::Copy));
+  Command(QStringLiteral("Paste1"))->setEnabled(EditCommandAvailable(EditCommand::Paste));
+  Command(QStringLiteral("SelectAll1"))->setEnabled(EditCommandAvailable(EditCommand::SelectAll));
 }
 
 // --- keys ------------------------------------------------------------------------------
@@ -391,17 +387,6 @@ bool TADDF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
         return true;
       }
       return false;
-    case Qt::Key_Escape:
-      if (SfEdit* edit = CurrentEdit(); edit && edit->hasSelectedText()) {
-        edit->deselect();
-        Announce(std::string(kRangeClearWord));
-        return true;
-      }
-      close();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
-      return true;
     case Qt::Key_F5:
       if (tourokuAvailable_) TourokuCon();
       return true;
@@ -413,23 +398,6 @@ bool TADDF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
       return false;
     default:
       break;
-  }
-  if (ctrl && CurrentEdit()) {
-    int tag = 0;
-    switch (key) {
-      case Qt::Key_X: tag = 1; break;
-      case Qt::Key_C: tag = 2; break;
-      case Qt::Key_V: tag = 3; break;
-      case Qt::Key_A: tag = 4; break;
-      default: break;
-    }
-    if (tag) {
-      // Done here once, whether from the key or the menu.
-      UpdateEditCommands();
-      const char* names[] = {"", "Cut1", "Copy1", "Paste1", "SelectAll1"};
-      if (Command(QLatin1String(names[tag]))->isEnabled()) EditHensyuCon(tag);
-      return true;
-    }
   }
   const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
   const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
@@ -455,11 +423,7 @@ void TADDF::AccessKeyCon(int tag, char letter) {
   SpeakReader(combo_[tag - 1]->currentText().toStdString());
 }
 
-void TADDF::MenuClick(const QString& handler, int tag, QAction*) {
-  if (handler == QLatin1String("HensyuMenu")) {
-    if (CurrentEdit()) EditHensyuCon(tag);
-    return;
-  }
+void TADDF::FileClick(int tag) {
   switch (tag) {
     case 1:
       if (currentTag_ == 4) CtrlF4Con(1);
@@ -510,25 +474,13 @@ void TADDF::CtrlF4Con(int tag) {
 
 // --- edit commands ------------------------------------------------------------------------
 
-void TADDF::EditHensyuCon(int tag) {
-  SfEdit* edit = CurrentEdit();
-  if (!edit) return;
-  switch (tag) {
-    case 1: edit->cut(); break;
-    case 2: edit->copy(); break;
-    case 3: PasteInto(edit); break;
-    case 4: edit->selectAll(); break;
-    default: return;
-  }
-  Announce(EditCommandWord(tag));
-  UpdateEditCommands();
-}
-
 // A paste follows the rules of typing into the field (characters that Shift-JIS
 // cannot hold are refused, the description's byte limit and the amount's length
 // hold), but the amount's digit filter does not apply: a pasted non-number is
 // refused at registration with a message.
-void TADDF::PasteInto(SfEdit* edit) { InsertInto(edit, QApplication::clipboard()->text()); }
+void TADDF::PasteInto(QWidget* field) {
+  if (auto* edit = qobject_cast<SfEdit*>(field)) InsertInto(edit, QApplication::clipboard()->text());
+}
 
 void TADDF::InsertInto(SfEdit* edit, QString text) {
   const int lineBreak = static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));

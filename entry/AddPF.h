@@ -35,7 +35,7 @@
 #include "entry/add_rules.h"
 #include "tools/calculator.h"
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -46,7 +46,7 @@ namespace sf {
 class CashBookDb;
 class Catalogue;
 
-class TADDF : public SfForm {
+class TADDF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -70,13 +70,20 @@ class TADDF : public SfForm {
   QPushButton* Button2() const { return button2_; }
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override;
+  void Opened() override { EditEnter(1); }  // says where the user is
+  std::string OpeningText() override { return {}; }
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
-  void MenuClick(const QString& handler, int tag, QAction* item) override;
+  QWidget* EditField() const override { return CurrentEdit(); }
+  void PasteInto(QWidget* field) override;
+  void EditCommandDone() override { UpdateEditCommands(); }
   bool FormCloseQuery() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The menu ファイル(&F) by Tag: 1 word list, 2 calculator, 3 register, 10 exit.
+  // 編集(&E) is the kit's edit commands: 1 cut, 2 copy, 3 paste, 4 select all.
+  void FileClick(int tag);
   void BuildWindow();
   void BuildMenus();
   void FillGroups();  // ComboBox2 and ComboBox3 from the choices
@@ -98,8 +105,6 @@ class TADDF : public SfForm {
   void UpdateEditCommands();
   void AccessKeyCon(int tag, char letter);
   void TourokuCon();
-  void EditHensyuCon(int tag);
-  void PasteInto(SfEdit* edit);
   // Replaces the selection (or inserts at the caret) as typing would.
   void InsertInto(SfEdit* edit, QString text);
   void CtrlF4Con(int tag);  // 1 word list, 2 calculator

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -11,7 +9,6 @@
 #include "speech/speech_service.h"
 #include "speech/words.h"
 #include "storage/settings.h"
-#include "tools/HelpPF.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 
@@ -27,13 +24,14 @@ InputMode ModeOrThrow(const std::string& request) {
 }  // namespace
 
 TInputF::TInputF(QWidget* parent)
-    : SfForm(QStringLiteral("InputF"), parent),
+    : SfDialog(QStringLiteral("InputF"), parent),
       mode_(ModeOrThrow(Dialog().request)),
       layout_(LayoutOf(mode_, Dialog().prompt)),
       passed_(Dialog().result) {
   ResetSpeech();
   Dialog().accepted = false;
   SetAutoFocusVoicing(false);  // the opening announcement is this dialog's own
+  SetStandardKeys(kDialogKeys | kEditKeys);
   SetCaption(layout_.caption);
 
   auto* row = new QHBoxLayout(this);
@@ -58,70 +56,31 @@ TInputF::TInputF(QWidget* parent)
   connect(edit_, &SfEdit::InputRefused, this,
           [this](const QString& message) { ShowMessage(this, "確認", message.toStdString()); });
 
-  ApplyColourScheme(SharedSettings().colourScheme);
+  FinishBuilding();
   setFixedSize(sizeHint());
-  edit_->setFocus();
 }
 
-void TInputF::FormActivate() {
-  edit_->setFocus();
-  edit_->deselect();
+std::string TInputF::OpeningText() {
   // A password field never says its content (it is empty at opening anyway).
   const std::string text = layout_.password ? std::string() : edit_->text().toStdString();
-  Announce(layout_.label + std::string(kEditEntryWord) + text);
+  return layout_.label + std::string(kEditEntryWord) + text;
 }
 
 bool TInputF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = modifiers & Qt::ControlModifier;
   switch (key) {
     case Qt::Key_Return:
       EnterCon();
       return true;
-    case Qt::Key_Escape:
-      if (edit_->hasSelectedText()) {
-        edit_->deselect();
-        Announce("範囲\u3000クリア ");
-        return true;
-      }
-      close();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
-      return true;
     default:
       break;
   }
-  if (ctrl && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_V))
-    return EditHensyuCon(key);
   // The opening-balance mode lets only digits and "-" be typed; pasting is not
-  // typing, so Ctrl+V above still works.
+  // typing, so Ctrl+V (an edit key of the kit) still works.
   if (layout_.digitsOnly && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) &&
       key >= Qt::Key_Space && key <= Qt::Key_ydiaeresis) {
     return !IsBalanceCharacter(static_cast<char32_t>(key));
   }
   return false;
-}
-
-bool TInputF::EditHensyuCon(int key) {
-  switch (key) {
-    case Qt::Key_A:
-      if (edit_->selectedText().size() < edit_->text().size()) {
-        edit_->selectAll();
-        Announce("全て選択");
-      }
-      return true;
-    case Qt::Key_C:
-    case Qt::Key_X:
-      // A password field copies nothing, so there is nothing to announce.
-      if (edit_->hasSelectedText() && !layout_.password)
-        Announce(key == Qt::Key_C ? "コピー" : "切り取り");
-      return false;  // the edit copies or cuts as usual
-    case Qt::Key_V:
-      if (!QApplication::clipboard()->text().isEmpty()) Announce("貼り付け");
-      return false;
-    default:
-      return false;
-  }
 }
 
 void TInputF::Accept(std::string answer) {

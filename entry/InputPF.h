@@ -17,13 +17,13 @@
 
 #include "entry/input_rules.h"
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 class QLabel;
 
 namespace sf {
 
-class TInputF : public SfForm {
+class TInputF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -36,7 +36,8 @@ class TInputF : public SfForm {
   QLabel* Label1() const { return label_; }
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override { return edit_; }
+  std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
 
  private:
@@ -44,8 +45,6 @@ class TInputF : public SfForm {
   void EnterCon();
   void HizukeCon();
   void passwordCon();
-  // Ctrl+A, C, X, V: true when the key is taken here.
-  bool EditHensyuCon(int key);
 
   InputMode mode_;
   InputLayout layout_;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "entry/memo_rules.h"
@@ -14,7 +13,6 @@
 #include "speech/words.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
-#include "tools/HelpPF.h"
 #include "ui/dialog_records.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
@@ -29,23 +27,30 @@ const QString kEditMenu = QStringLiteral("E");
 }  // namespace
 
 TMemoF::TMemoF(CashBookDb& db, DateNumber date, QWidget* parent)
-    : SfForm(QStringLiteral("MemoF"), parent), db_(db), date_(date) {
+    : SfDialog(QStringLiteral("MemoF"), parent), db_(db), date_(date) {
   correcting_ = Dialog().accepted;
   Dialog().accepted = false;
   SetAutoFocusVoicing(false);  // the opening announcement is the caption
+  // The memo claims the edit keys before the menu shortcuts: the kit takes them.
+  SetStandardKeys(kDialogKeys | kEditKeys | kUndoKey);
 
   QMenu* file = AddMenu(kFileMenu, QStringLiteral("ファイル(&F)"));
-  AddCommand(file, QStringLiteral("insertg"), QStringLiteral("テキストファイルの挿入読み込み(&I)"), kInsertTag);
-  AddCommand(file, QStringLiteral("teiseig"), QStringLiteral("訂正(&U)           F3"), kCorrectTag);
-  AddCommand(file, QStringLiteral("tourokug"), QStringLiteral("登録(&S)           F5"), kSaveTag);
-  AddCommand(file, QStringLiteral("syuryog"), QStringLiteral("メモ終了(&X)"), kExitTag);
+  AddCommand(file, QStringLiteral("insertg"), QStringLiteral("テキストファイルの挿入読み込み(&I)"), kInsertTag,
+             &TMemoF::HenkoCon);
+  AddCommand(file, QStringLiteral("teiseig"), QStringLiteral("訂正(&U)           F3"), kCorrectTag, &TMemoF::HenkoCon);
+  AddCommand(file, QStringLiteral("tourokug"), QStringLiteral("登録(&S)           F5"), kSaveTag, &TMemoF::HenkoCon);
+  AddCommand(file, QStringLiteral("syuryog"), QStringLiteral("メモ終了(&X)"), kExitTag, &TMemoF::HenkoCon);
   QMenu* edit = AddMenu(kEditMenu, QStringLiteral("編集(&E)"));
-  AddCommand(edit, QStringLiteral("undog"), QStringLiteral("元に戻す(&U)"), kUndoTag, QKeySequence(QStringLiteral("Ctrl+Z")));
-  AddCommand(edit, QStringLiteral("cutg"), QStringLiteral("切り取り(&T)"), kCutTag, QKeySequence(QStringLiteral("Ctrl+X")));
-  AddCommand(edit, QStringLiteral("copyg"), QStringLiteral("コﾋﾟｰ(&C)"), kCopyTag, QKeySequence(QStringLiteral("Ctrl+C")));
-  AddCommand(edit, QStringLiteral("pasteg"), QStringLiteral("貼り付け(&P)"), kPasteTag, QKeySequence(QStringLiteral("Ctrl+V")));
-  AddCommand(edit, QStringLiteral("selectallg"), QStringLiteral("全て選択(&A)"), kSelectAllTag,
-             QKeySequence(QStringLiteral("Ctrl+A")));
+  AddEditCommand(edit, QStringLiteral("undog"), QStringLiteral("元に戻す(&U)"), kUndoTag, EditCommand::Undo,
+                 QKeySequence(QStringLiteral("Ctrl+Z")));
+  AddEditCommand(edit, QStringLiteral("cutg"), QStringLiteral("切り取り(&T)"), kCutTag, EditCommand::Cut,
+                 QKeySequence(QStringLiteral("Ctrl+X")));
+  AddEditCommand(edit, QStringLiteral("copyg"), QStringLiteral("コﾋﾟｰ(&C)"), kCopyTag, EditCommand::Copy,
+                 QKeySequence(QStringLiteral("Ctrl+C")));
+  AddEditCommand(edit, QStringLiteral("pasteg"), QStringLiteral("貼り付け(&P)"), kPasteTag, EditCommand::Paste,
+                 QKeySequence(QStringLiteral("Ctrl+V")));
+  AddEditCommand(edit, QStringLiteral("selectallg"), QStringLiteral("全て選択(&A)"), kSelectAllTag,
+                 EditCommand::SelectAll, QKeySequence(QStringLiteral("Ctrl+A")));
   connect(edit, &QMenu::aboutToShow, this, &TMemoF::UpdateEditCommands);
 
   auto* column = new QVBoxLayout(this);
@@ -73,9 +78,8 @@ TMemoF::TMemoF(CashBookDb& db, DateNumber date, QWidget* parent)
   connect(memo_, &QPlainTextEdit::undoAvailable, this, &TMemoF::UpdateEditCommands);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMemoF::UpdateEditCommands);
 
-  ApplyColourScheme(SharedSettings().colourScheme);
+  FinishBuilding();
   resize(640, 480);
-  memo_->setFocus();
 }
 
 bool TMemoF::SaveAvailable() const { return Command(QStringLiteral("tourokug"))->isEnabled(); }
@@ -92,55 +96,19 @@ void TMemoF::SetMode(bool correcting) {
 }
 
 void TMemoF::UpdateEditCommands() {
-  const QTextCursor cursor = memo_->textCursor();
-  const bool selection = cursor.hasSelection();
-  const int selected = cursor.selectionEnd() - cursor.selectionStart();
-  const int length = memo_->document()->characterCount() - 1;  // without the closing paragraph mark
-  Command(QStringLiteral("cutg"))->setEnabled(selection && correcting_);
-  Command(QStringLiteral("copyg"))->setEnabled(selection);
-  Command(QStringLiteral("undog"))->setEnabled(memo_->document()->isUndoAvailable() && correcting_);
-  Command(QStringLiteral("pasteg"))->setEnabled(!QApplication::clipboard()->text().isEmpty());
-  Command(QStringLiteral("selectallg"))->setEnabled(selected < length);
+  Command(QStringLiteral("cutg"))->setEnabled(EditCommandAvailable(EditCommand::Cut));
+  Command(QStringLiteral("copyg"))->setEnabled(EditCommandAvailable(EditCommand::Copy));
+  Command(QStringLiteral("undog"))->setEnabled(EditCommandAvailable(EditCommand::Undo));
+  Command(QStringLiteral("pasteg"))->setEnabled(EditCommandAvailable(EditCommand::Paste));
+  Command(QStringLiteral("selectallg"))->setEnabled(EditCommandAvailable(EditCommand::SelectAll));
 }
 
-void TMemoF::FormActivate() {
-  Command(QStringLiteral("tourokug"))->setEnabled(false);
-  memo_->setFocus();
-  Announce(Caption());
-}
+void TMemoF::Opened() { Command(QStringLiteral("tourokug"))->setEnabled(false); }
 
 bool TMemoF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
-  if (modifiers & Qt::ControlModifier) {
-    // The memo claims the edit keys before the menu shortcuts: route them here.
-    int tag = 0;
-    switch (key) {
-      case Qt::Key_Z: tag = kUndoTag; break;
-      case Qt::Key_X: tag = kCutTag; break;
-      case Qt::Key_C: tag = kCopyTag; break;
-      case Qt::Key_V: tag = kPasteTag; break;
-      case Qt::Key_A: tag = kSelectAllTag; break;
-      default: break;
-    }
-    if (tag != 0 && !(modifiers & (Qt::AltModifier | Qt::ShiftModifier))) {
-      EditHensyuCon(tag);
-      return true;
-    }
-    return false;
-  }
+  // With Ctrl only the edit keys act (the kit's); Ctrl+Esc and Ctrl+F1 do nothing.
+  if (modifiers & Qt::ControlModifier) return key == Qt::Key_Escape || key == Qt::Key_F1;
   switch (key) {
-    case Qt::Key_Escape:
-      if (memo_->textCursor().hasSelection()) {
-        QTextCursor cursor = memo_->textCursor();
-        cursor.clearSelection();
-        memo_->setTextCursor(cursor);
-        Announce("範囲\u3000クリア ");
-        return true;
-      }
-      close();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
-      return true;
     case Qt::Key_F3:
       if (!correcting_) TeiseiCon();
       return true;
@@ -150,11 +118,6 @@ bool TMemoF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
     default:
       return false;
   }
-}
-
-void TMemoF::MenuClick(const QString& handler, int tag, QAction*) {
-  if (handler == kFileMenu) HenkoCon(tag);
-  if (handler == kEditMenu) EditHensyuCon(tag);
 }
 
 void TMemoF::HenkoCon(int tag) {
@@ -222,42 +185,6 @@ void TMemoF::InsertFileCon() {
   Command(QStringLiteral("tourokug"))->setEnabled(true);
   memo_->setFocus();
   Announce("テキストファイルの挿入 " + file->filename().string());
-}
-
-void TMemoF::EditHensyuCon(int tag) {
-  UpdateEditCommands();
-  const auto available = [this](const char* name) { return Command(QString::fromLatin1(name))->isEnabled(); };
-  switch (tag) {
-    case kUndoTag:
-      if (!available("undog")) return;
-      memo_->undo();
-      Announce("元に戻す ");
-      break;
-    case kCutTag:
-      if (!available("cutg")) return;
-      memo_->cut();
-      Announce("切り取り");
-      break;
-    case kCopyTag:
-      if (!available("copyg")) return;
-      memo_->copy();
-      Announce("コピー");
-      break;
-    case kPasteTag:
-      // Reading mode pastes nothing: the edit is read-only.
-      if (!available("pasteg") || !correcting_) return;
-      memo_->paste();
-      Announce("貼り付け");
-      break;
-    case kSelectAllTag:
-      if (!available("selectallg")) return;
-      memo_->selectAll();
-      Announce("全て選択");
-      break;
-    default:
-      break;
-  }
-  UpdateEditCommands();
 }
 
 bool TMemoF::FormCloseQuery() {

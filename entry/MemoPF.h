@@ -21,13 +21,13 @@
 
 #include "foundation/dates.h"
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 namespace sf {
 
 class CashBookDb;
 
-class TMemoF : public SfForm {
+class TMemoF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -43,17 +43,19 @@ class TMemoF : public SfForm {
   enum EditTag { kUndoTag = 1, kCutTag = 2, kCopyTag = 3, kPasteTag = 4, kSelectAllTag = 5 };
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override { return memo_; }
+  void Opened() override;
+  std::string OpeningText() override { return Caption(); }
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
-  void MenuClick(const QString& handler, int tag, QAction* item) override;
   bool FormCloseQuery() override;
+  QWidget* EditField() const override { return memo_; }
+  void EditCommandDone() override { UpdateEditCommands(); }
 
  private:
   void HenkoCon(int tag);
   void TeiseiCon();
   void MemoTourokuCon();
   void InsertFileCon();
-  void EditHensyuCon(int tag);
   void UpdateEditCommands();
   void SetMode(bool correcting);
 

@@ -10,7 +10,6 @@
 #include "speech/words.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
-#include "tools/HelpPF.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 
@@ -22,7 +21,8 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 }  // namespace
 
-TPasswordF::TPasswordF(CashBookDb& db, QWidget* parent) : SfForm(QStringLiteral("PasswordF"), parent), db_(db) {
+TPasswordF::TPasswordF(CashBookDb& db, QWidget* parent) : SfDialog(QStringLiteral("PasswordF"), parent), db_(db) {
+  SetStandardKeys(kEscCloses | kHelpKey);  // Esc leaves at once, also from a selection
   SetCaption(kPasswordCaption);
   // The cash book holds the truth; the copy in memory follows it.
   SharedSettings().startPassword = CurrentStartPassword(db_);
@@ -64,9 +64,8 @@ TPasswordF::TPasswordF(CashBookDb& db, QWidget* parent) : SfForm(QStringLiteral(
   }
   connect(button1_, &QPushButton::clicked, this, &TPasswordF::ButtonClick);
 
-  ApplyColourScheme(SharedSettings().colourScheme);
+  FinishBuilding();
   FitHeight();
-  edit1_->setFocus();
 }
 
 void TPasswordF::FitHeight() {
@@ -74,12 +73,10 @@ void TPasswordF::FitHeight() {
   setFixedSize(sizeHint());
 }
 
-void TPasswordF::FormActivate() {
-  ResetSpeech();
-  edit1_->setFocus();
-  // The edit is empty at opening: nothing typed is ever part of this.
-  Announce(label1_->text().toStdString() + std::string(kEditEntryWord));
-}
+void TPasswordF::Opened() { ResetSpeech(); }
+
+// The edit is empty at opening: nothing typed is ever part of this.
+std::string TPasswordF::OpeningText() { return label1_->text().toStdString() + std::string(kEditEntryWord); }
 
 bool TPasswordF::WMKEYDOWN(int key, Qt::KeyboardModifiers) {
   switch (key) {
@@ -91,12 +88,6 @@ bool TPasswordF::WMKEYDOWN(int key, Qt::KeyboardModifiers) {
       } else if (button1_->hasFocus()) {
         ButtonClick();
       }
-      return true;
-    case Qt::Key_Escape:
-      close();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
       return true;
     default:
       return false;

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -29,7 +29,7 @@ namespace sf {
 
 class CashBookDb;
 
-class TPasswordF : public SfForm {
+class TPasswordF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -42,7 +42,9 @@ class TPasswordF : public SfForm {
   QPushButton* Button1() const { return button1_; }
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override { return edit1_; }
+  void Opened() override;
+  std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void FormClose() override;
 

@@ -10,7 +10,6 @@
 #include "foundation/folders.h"
 #include "speech/speech_service.h"
 #include "storage/settings.h"
-#include "tools/HelpPF.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 
@@ -44,7 +43,7 @@ class LinesModel : public QAbstractListModel {
 
 }  // namespace
 
-TSELECTF::TSELECTF(QWidget* parent) : SfForm(QStringLiteral("SELECTF"), parent) {
+TSELECTF::TSELECTF(QWidget* parent) : SfDialog(QStringLiteral("SELECTF"), parent) {
   const SelectUse use = UseOrThrow(Dialog().request);
   ResetSpeech();
   // The word list is copied from the shipped starter when the user has none yet.
@@ -54,7 +53,7 @@ TSELECTF::TSELECTF(QWidget* parent) : SfForm(QStringLiteral("SELECTF"), parent) 
   BuildWindow();
 }
 
-TSELECTF::TSELECTF(WordFile words, QWidget* parent) : SfForm(QStringLiteral("SELECTF"), parent) {
+TSELECTF::TSELECTF(WordFile words, QWidget* parent) : SfDialog(QStringLiteral("SELECTF"), parent) {
   ResetSpeech();
   list_ = MakeWordSelectList(std::move(words));
   BuildWindow();
@@ -87,29 +86,21 @@ void TSELECTF::BuildWindow() {
   if (list_.selected >= 0) listBox_->setCurrentIndex(listBox_->model()->index(list_.selected, 0));
   column->addWidget(listBox_);
 
-  ApplyColourScheme(SharedSettings().colourScheme);
+  FinishBuilding();
   SetRemembersPlace(false);  // always maximized
   setWindowState(Qt::WindowMaximized);
-  listBox_->setFocus();
 }
 
-void TSELECTF::FormActivate() {
-  listBox_->setFocus();
+QWidget* TSELECTF::FirstControl() const { return listBox_; }
+
+void TSELECTF::Opened() {
   if (!list_.message.empty()) ShowMessage(this, "確認", list_.message);
-  Announce(list_.announcement);
 }
 
 bool TSELECTF::WMKEYDOWN(int key, Qt::KeyboardModifiers) {
   switch (key) {
     case Qt::Key_Return:
       EnterCon();
-      return true;
-    case Qt::Key_Escape:
-      Dialog().result.clear();
-      close();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
       return true;
     default:
       return false;
@@ -122,6 +113,11 @@ bool TSELECTF::WMKEYUP(int, Qt::KeyboardModifiers) {
   if (isVisible() && current.isValid() && listBox_->selectionModel()->isSelected(current))
     SpeakReaderAfterStop(list_.lines[static_cast<size_t>(current.row())]);
   return false;
+}
+
+void TSELECTF::Cancel() {
+  Dialog().result.clear();
+  close();
 }
 
 int TSELECTF::CurrentLine() const {

@@ -17,13 +17,13 @@
 #include <string_view>
 
 #include "entry/select_list.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 class QListView;
 
 namespace sf {
 
-class TSELECTF : public SfForm {
+class TSELECTF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -39,8 +39,11 @@ class TSELECTF : public SfForm {
   int CurrentLine() const;  // -1 when no line is current
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override;
+  void Opened() override;
+  std::string OpeningText() override { return list_.announcement; }
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
+  void Cancel() override;  // nothing chosen
   bool WMKEYUP(int key, Qt::KeyboardModifiers modifiers) override;
 
  private:

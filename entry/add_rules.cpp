@@ -340,16 +340,6 @@ Question RegisterQuestion(EntryMode mode) {
   return {verb + "確認", word + "中のデータを" + verb + "しますか"};
 }
 
-std::string EditCommandWord(int tag) {
-  switch (tag) {
-    case 1: return "切り取り";
-    case 2: return "コピー";
-    case 3: return "貼り付け";
-    case 4: return "全て選択";
-    default: return {};
-  }
-}
-
 std::string WriteFailedMessage(std::string_view databaseMessage) {
   return "データを書き込めませんでした。入力した内容はそのまま残っています。\n" +
          std::string(databaseMessage);

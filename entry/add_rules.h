@@ -209,12 +209,9 @@ struct Question {
 Question RegisterQuestion(EntryMode mode);
 inline constexpr std::string_view kDiscardCaption = "破棄確認";
 inline constexpr std::string_view kDiscardQuestion = "編集中のデータを登録せずにデータ表に戻りますか";
-inline constexpr std::string_view kRangeClearWord = "範囲\u3000クリア ";
 // The word list checked before it opens (caption "確認").
 inline constexpr std::string_view kEntryNoWordFileMessage = "単語ファイルがありません";
 inline constexpr std::string_view kEntryEmptyWordFileMessage = "単語ファイルにデータがありません";
-// The edit commands by Tag: 1 "切り取り", 2 "コピー", 3 "貼り付け", 4 "全て選択".
-std::string EditCommandWord(int tag);
 // The caption of a failed write's message box.
 inline constexpr std::string_view kWriteFailedCaption = "エラー";
 // What a failed write says: the database's own message after this.

@@ -12,7 +12,6 @@
 #include "speech/speech_service.h"
 #include "speech/words.h"
 #include "storage/settings.h"
-#include "tools/HelpPF.h"
 #include "foundation/product.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
@@ -26,11 +25,12 @@ const QString kLabelCaption = QStringLiteral("出納ファイル名");
 }  // namespace
 
 TSinkiFormAddF::TSinkiFormAddF(QWidget* parent)
-    : SfForm(QStringLiteral("SinkiFormAddF"), parent), mode_(Dialog().request) {
+    : SfDialog(QStringLiteral("SinkiFormAddF"), parent), mode_(Dialog().request) {
   if (mode_ != kFirstCashBookMode)
     throw std::invalid_argument("new cash book dialog: mode \"" + mode_ + "\" is not available");
   Dialog().result.clear();     // stays empty unless a cash book is created
   SetAutoFocusVoicing(false);  // the name box and buttons are voiced below
+  SetStandardKeys(kEscCloses | kHelpKey);  // Esc leaves at once, also from a selection
   SetCaption("新規作成 - " + std::string(kProductTitle));
 
   auto* grid = new QGridLayout(this);
@@ -66,13 +66,11 @@ TSinkiFormAddF::TSinkiFormAddF(QWidget* parent)
   connect(edit_, &SfEdit::InputRefused, this,
           [this](const QString& message) { ShowMessage(this, "確認", message.toStdString()); });
 
-  ApplyColourScheme(SharedSettings().colourScheme);
-  edit_->setFocus();
+  FinishBuilding();
 }
 
-void TSinkiFormAddF::FormActivate() {
-  edit_->setFocus();
-  Announce("初期作成 " + kLabelCaption.toStdString() + "の\u3000文字入力");
+std::string TSinkiFormAddF::OpeningText() {
+  return "初期作成 " + kLabelCaption.toStdString() + "の\u3000文字入力";
 }
 
 void TSinkiFormAddF::FocusChanged(QWidget* now) {
@@ -91,12 +89,6 @@ bool TSinkiFormAddF::WMKEYDOWN(int key, Qt::KeyboardModifiers) {
     case Qt::Key_Return:
       if (!edit_->hasFocus()) return false;  // a button presses itself
       KeteCon();
-      return true;
-    case Qt::Key_Escape:
-      close();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
       return true;
     default:
       return false;

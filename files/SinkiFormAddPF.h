@@ -12,14 +12,14 @@
 #include <string>
 
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 class QLabel;
 class QPushButton;
 
 namespace sf {
 
-class TSinkiFormAddF : public SfForm {
+class TSinkiFormAddF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -30,7 +30,8 @@ class TSinkiFormAddF : public SfForm {
   QPushButton* Button2() const { return cancel_; }
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override { return edit_; }
+  std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
 
  private:

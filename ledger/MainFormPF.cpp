@@ -19,7 +19,6 @@
 #include "foundation/product.h"
 #include "foundation/text.h"
 #include "speech/speech_service.h"
-#include "tools/HelpPF.h"
 #include "tools/help_text.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
@@ -62,6 +61,7 @@ Qt::Alignment ToQt(CellAlign a) {
 }  // namespace
 
 TMainFormF::TMainFormF(QWidget* parent) : SfForm("MainFormF", parent) {
+  SetStandardKeys(kNoStandardKeys);  // Esc does nothing here; F1 only while ready (KeyCommand)
   setWindowTitle(QString::fromUtf8(kProductTitle.data(), static_cast<int>(kProductTitle.size())));
   grid_ = new SfGrid(this);
   grid_->setObjectName("Grid1");
@@ -207,9 +207,8 @@ bool TMainFormF::OpenFirstCashBook() {
 
 void TMainFormF::BuildMenus() {
   QMenu* f = AddMenu("FClick", "ファイル(&F)");
-  QAction* open = AddCommand(f, "folderOpen", "出納ファイルフォルダを開く", 0);
-  SetHandler(open, "folderOpenClick");
-  AddCommand(f, "F10", "Saifunaの終了(&X)", 10);
+  AddCommand(f, "folderOpen", "出納ファイルフォルダを開く", 0, &TMainFormF::folderOpenClick);
+  AddCommand(f, "F10", "Saifunaの終了(&X)", 10, [this](int) { close(); });
 
   QMenu* e = AddMenu("E0", "データ編集(&E)");
   struct EditItem {
@@ -232,48 +231,47 @@ void TMainFormF::BuildMenus() {
       {"E6", "データ全選択解除(&K)", 8, {}},
   };
   for (const EditItem& item : editItems) {
-    QAction* a = AddCommand(e, item.name, item.caption, item.tag, item.key);
-    SetHandler(a, "SeartHenClick");
+    QAction* a = AddCommand(e, item.name, item.caption, item.tag, &TMainFormF::HenCon, item.key);
     a->setEnabled(false);  // UpdateMenus decides once a cash book is open
   }
 
   QMenu* j = AddMenu("J0", "日付操作(&J)");
-  for (int k = 1; k <= 3; ++k) {
-    QAction* a = AddCommand(j, QString("Junp%1").arg(k), "", k);
-    SetHandler(a, "JunpClick");
-  }
-  for (int k = 1; k <= 6; ++k) {
-    QAction* a = AddCommand(j, QString("J%1").arg(k), "", k);
-    SetHandler(a, "JClick");
-  }
+  for (int k = 1; k <= 3; ++k) AddCommand(j, QString("Junp%1").arg(k), "", k, &TMainFormF::HizukeJunpCon);
+  for (int k = 1; k <= 6; ++k) AddCommand(j, QString("J%1").arg(k), "", k, &TMainFormF::JClick);
 
   QMenu* v = AddMenu("HyojiMenu", "表示(&V)");
-  auto group = [&](const QString& menuName, const QString& caption, const QString& handler,
+  // A submenu of checkable settings: item k (from 1) has the Tag k, and choosing
+  // it shows what the model's setter answers.
+  using Setter = std::function<LedgerOutcome(LedgerModel&, int tag)>;
+  auto group = [&](const QString& menuName, const QString& caption, const Setter& set,
                    const QString& prefix, const std::vector<std::string>& captions) {
     QMenu* m = AddMenu(menuName, caption, v);
     for (size_t k = 0; k < captions.size(); ++k) {
-      QAction* a = AddCommand(m, prefix + QString::number(k + 1), Q(captions[k]), static_cast<int>(k + 1));
+      QAction* a = AddCommand(m, prefix + QString::number(k + 1), Q(captions[k]), static_cast<int>(k + 1),
+                              [this, set](int tag) { Show(set(*model_, tag)); });
       a->setCheckable(true);
-      SetHandler(a, handler);
     }
   };
-  group("hyojiMenu", "表示形式(&T)        Ctrl+F1", "HyojiClick", "hyoji",
+  group("hyojiMenu", "表示形式(&T)        Ctrl+F1", &LedgerModel::ChangeView, "hyoji",
         {"日間 表示(&D)", "週間 表示(&W)", "月間 表示(&M)", "年間 表示(&Y)"});
-  group("colorMenu", "表示色変更(&C)", "HyojiColorClick", "color",
+  group("colorMenu", "表示色変更(&C)", &LedgerModel::SetColourScheme, "color",
         {"白黒", "白黒反転", "黒黄", "黒黄反転", "黒緑", "黒緑反転", "青黄", "青黄反転"});
-  group("kakudaiMenu", "拡大率切替(&K)          F6", "KakudaiClick", "kakudai",
+  group("kakudaiMenu", "拡大率切替(&K)          F6", &LedgerModel::SetZoom, "kakudai",
         {"(&0) 通常画面", "(&1) 拡大1", "(&2) 拡大2", "(&3) 拡大3", "(&4) 拡大4", "(&5) 拡大5",
          "(&6) 拡大6", "(&7) 拡大7"});
-  group("weekMenu", "週間表示の基準曜日(&W)", "WeekClick", "week",
+  group("weekMenu", "週間表示の基準曜日(&W)", &LedgerModel::SetWeekStart, "week",
         {"日曜日(&S)", "月曜日(&M)", "火曜日(&T)", "水曜日(&W)", "木曜日(&H)", "金曜日(&F)", "土曜日(&S)"});
   std::vector<std::string> months;
   for (int m = 1; m <= 12; ++m) months.push_back(FullWidthNumber(m) + "月");
-  group("SyukeiTukiMenu", "年間・集計表示の基準月(&C)", "SyukeiTukiClick", "SyukeiTuki", months);
-  group("mycalenderMenu", "マイカレンダーをタイトル表示(&T)", "MyCalenderClick", "mycalender",
+  group("SyukeiTukiMenu", "年間・集計表示の基準月(&C)", &LedgerModel::SetFirstMonth, "SyukeiTuki", months);
+  group("mycalenderMenu", "マイカレンダーをタイトル表示(&T)",
+        [](LedgerModel& m, int tag) { return m.SetMyCalendarTitle(tag == 1); }, "mycalender",
         {"表示する", "表示しない"});
-  group("SyosaiYomiMenu", "データ簡易読み(&Y)", "KaniClick", "SyosaiYomi", {"する", "しない"});
-  group("NyuSykinHen", "追加時入出金設定", "NyuSykinClick", "NyuSykin", {"入金", "出金"});
-  group("KikanSeigenMenu", "期間設定の有効無効切替", "KikanSeigenClick", "KikanSeigen",
+  group("SyosaiYomiMenu", "データ簡易読み(&Y)",
+        [](LedgerModel& m, int tag) { return m.SetSimpleReading(tag == 1); }, "SyosaiYomi",
+        {"する", "しない"});
+  group("NyuSykinHen", "追加時入出金設定", &LedgerModel::SetEntryKind, "NyuSykin", {"入金", "出金"});
+  group("KikanSeigenMenu", "期間設定の有効無効切替", &LedgerModel::SetRestrictionMode, "KikanSeigen",
         {"期間設定有効", "期間設定無効"});
 
   QMenu* items = AddMenu("himouhyojiG", "品目別切替(&I)");
@@ -282,22 +280,22 @@ void TMainFormF::BuildMenus() {
   AddMenu("sukkinhinmokug", "出金品目", items);
 
   QMenu* settings = AddMenu("K0", "設定(&S)");
-  SetHandler(AddCommand(settings, "K9", "起動パスワード設定(&P)", 9), "KidoPaswordSetClick");
-  SetHandler(AddCommand(settings, "K5", "単語編集", 5), "K5Click");
+  AddCommand(settings, "K9", "起動パスワード設定(&P)", 9, &TMainFormF::KidoPaswordSetClick);
+  AddCommand(settings, "K5", "単語編集", 5, &TMainFormF::K5Click);
 
   QMenu* info = AddMenu("InfoMenu", "ヘルプ(&H)");
-  AddCommand(info, "I6", "ヘルプを開く(&H)      F1", 6);
-  AddCommand(info, "I7", "ヘルプテキストファイルを開く(&M)", 7);
+  AddCommand(info, "I6", "ヘルプを開く(&H)      F1", 6, &TMainFormF::OpenHelpCon);
+  AddCommand(info, "I7", "ヘルプテキストファイルを開く(&M)", 7,
+             [](int) { ShellOpen(HelpFilePath().string()); });
   // Shown for reading: where the data lives and which version this is.
-  AddCommand(info, "I4", "現データ", 4);
-  AddCommand(info, "Verinfo",
-             QString("ﾊﾞｰｼﾞｮﾝ %1 2011年10月5日").arg(SharedSettings().programVersion / 1000.0, 0, 'f', 3), 0);
+  AddInfoItem(info, "I4", "現データ", 4);
+  AddInfoItem(info, "Verinfo",
+              QString("ﾊﾞｰｼﾞｮﾝ %1 2011年10月5日").arg(SharedSettings().programVersion / 1000.0, 0, 'f', 3), 0);
 }
 
 void TMainFormF::HinmokuMenuSet() {
   static const char* const menus[3] = {"HH1", "nukkinhinmokug", "sukkinhinmokug"};
   static const char* const prefixes[3] = {"kouza", "NH", "SH"};
-  static const char* const handlers[3] = {"H1Click", "H2Click", "H3Click"};
   for (int c = 0; c < 3; ++c) {
     QMenu* m = Menu(menus[c]);
     for (QAction* a : m->actions()) {
@@ -309,10 +307,10 @@ void TMainFormF::HinmokuMenuSet() {
     for (const KamokuType& item : catalogue_.Items()) {
       if (item.bun != c + 1) continue;
       QAction* a = AddCommand(m, QString("%1%2").arg(prefixes[c]).arg(position + 1),
-                              Q(item.key + " " + item.name), position);
+                              Q(item.key + " " + item.name), position,
+                              [this, c](int tag) { SwitchItemCon(c, tag); });
       a->setCheckable(true);
       a->setChecked(item.id == SharedSettings().currentItem);
-      SetHandler(a, handlers[c]);
       itemTable_[c].push_back(item.id);
       ++position;
     }
@@ -371,9 +369,11 @@ void TMainFormF::UpdateMenus() {
   Command("allselectg")->setEnabled(edit && m.selectAll);
 }
 
-void TMainFormF::MenuClick(const QString& handler, int tag, QAction* item) {
+void TMainFormF::RunCommand(const CommandHandler& handler, int tag, QAction* item) {
+  // Until a cash book is open only the exit command does anything.
+  if (!model_ && item != Command("F10")) return;
   try {
-    MenuCommand(handler, tag, item);
+    handler(tag);
   } catch (const std::exception& e) {
     CommandFailed(e);
   }
@@ -386,70 +386,24 @@ void TMainFormF::CommandFailed(const std::exception& e) {
   ShowMessage(this, kConfirm, CommandFailedText(e.what()));
 }
 
-void TMainFormF::MenuCommand(const QString& handler, int tag, QAction* item) {
-  if (!model_) {
-    if (handler == "FClick" && tag == 10) close();
-    return;
-  }
+void TMainFormF::JClick(int tag) {
   LedgerOutcome out;
-  const QString name = item ? item->objectName() : QString();
-  if (handler == "FClick") {
-    if (tag == 10) close();
-    return;
-  } else if (handler == "folderOpenClick") {
-    folderOpenClick();
-    return;
-  } else if (handler == "SeartHenClick") {
-    HenCon(tag);
-    return;
-  } else if (handler == "KidoPaswordSetClick") {
-    KidoPaswordSetClick();
-    return;
-  } else if (handler == "K5Click") {
-    K5Click();
-    return;
-  } else if (handler == "JunpClick") {
-    HizukeJunpCon(tag);
-    return;
-  } else if (handler == "InfoMenu") {
-    if (tag == 6) OpenHelpCon();
-    if (tag == 7) ShellOpen(HelpFilePath().string());
-    return;
-  } else if (handler == "KikanSeigenClick") {
-    out = model_->SetRestrictionMode(tag);
-  } else if (handler == "JClick") {
-    switch (tag) {
-      case 1: out = model_->PageStep(false, false); break;
-      case 2: out = model_->PageStep(true, false); break;
-      case 3: out = model_->PageStep(false, true); break;
-      case 4: out = model_->PageStep(true, true); break;
-      case 5: out = model_->EntryDateMove(false); break;
-      case 6: out = model_->EntryDateMove(true); break;
-    }
-  } else if (handler == "HyojiClick") {
-    out = model_->ChangeView(tag);
-  } else if (handler == "HyojiColorClick") {
-    out = model_->SetColourScheme(tag);
-  } else if (handler == "KakudaiClick") {
-    out = model_->SetZoom(tag);
-  } else if (handler == "WeekClick") {
-    out = model_->SetWeekStart(tag);
-  } else if (handler == "SyukeiTukiClick") {
-    out = model_->SetFirstMonth(tag);
-  } else if (handler == "MyCalenderClick") {
-    out = model_->SetMyCalendarTitle(tag == 1);
-  } else if (handler == "KaniClick") {
-    out = model_->SetSimpleReading(tag == 1);
-  } else if (handler == "NyuSykinClick") {
-    out = model_->SetEntryKind(tag);
-  } else if (handler == "H1Click" || handler == "H2Click" || handler == "H3Click") {
-    const int c = handler == "H1Click" ? 0 : handler == "H2Click" ? 1 : 2;
-    if (tag >= 0 && tag < static_cast<int>(itemTable_[c].size())) {
-      out = model_->SwitchItem(c, itemTable_[c][tag]);
-      HinmokuMenuSet();
-    }
-  } else {
-    return;
+  switch (tag) {
+    case 1: out = model_->PageStep(false, false); break;
+    case 2: out = model_->PageStep(true, false); break;
+    case 3: out = model_->PageStep(false, true); break;
+    case 4: out = model_->PageStep(true, true); break;
+    case 5: out = model_->EntryDateMove(false); break;
+    case 6: out = model_->EntryDateMove(true); break;
+  }
+  Show(out);
+}
+
+void TMainFormF::SwitchItemCon(int classIndex, int position) {
+  LedgerOutcome out;
+  if (position >= 0 && position < static_cast<int>(itemTable_[classIndex].size())) {
+    out = model_->SwitchItem(classIndex, itemTable_[classIndex][position]);
+    HinmokuMenuSet();
   }
   Show(out);
 }
@@ -477,7 +431,10 @@ void TMainFormF::HizukeJunpCon(int kind) {
 
 void TMainFormF::OpenHelpCon() {
   ready_ = false;
-  OpenHelp(this);
+  HelpKey();
+}
+
+void TMainFormF::AfterHelp() {
   ready_ = true;
   Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
                                                             SharedSettings().simpleReading},

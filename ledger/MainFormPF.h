@@ -50,14 +50,16 @@ class TMainFormF : public SfForm {
 
  protected:
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
-  void MenuClick(const QString& handler, int tag, QAction* item) override;
+  void RunCommand(const CommandHandler& handler, int tag, QAction* item) override;
   void FormActivate() override;
+  void AfterHelp() override;  // the row again, from column 0
   void changeEvent(QEvent* event) override;
 
  private:
   bool OpenFirstCashBook();  // steps 3 to 6 of the first activation
   bool KeyCommand(int key, Qt::KeyboardModifiers modifiers);  // WMKEYDOWN's keys
-  void MenuCommand(const QString& handler, int tag, QAction* item);
+  void JClick(int tag);  // 日付操作(&J) paging by Tag: 1..4 page steps, 5 and 6 entry dates
+  void SwitchItemCon(int classIndex, int position);  // an item of the 品目別切替 menus
   void CommandFailed(const std::exception& e);
   void ReapplyDisplay();     // colours and zoom from Haset.ini, at every activation
   void HizukeJunpCon(int kind);  // 1 by days, 2 to a date (input dialog), else today

@@ -25,6 +25,13 @@ inline constexpr std::string_view kLeftEdgeWord = "ﾋﾀﾞﾘﾊｼ ";   // Le
 inline constexpr std::string_view kRightEdgeWord = "ﾐｷﾞﾊｼ ";   // Right at the last column, End
 inline constexpr std::string_view kLineStartWord = "行頭 ";
 inline constexpr std::string_view kLineEndWord = "行末 ";
+inline constexpr std::string_view kRangeClearWord = "範囲\u3000クリア ";  // Esc cleared a selection
+// The edit commands (Ctrl+Z, X, C, V, A and the edit menus), said once done.
+inline constexpr std::string_view kUndoWord = "元に戻す ";
+inline constexpr std::string_view kCutWord = "切り取り";
+inline constexpr std::string_view kCopyWord = "コピー";
+inline constexpr std::string_view kPasteWord = "貼り付け";
+inline constexpr std::string_view kSelectAllWord = "全て選択";
 inline constexpr std::string_view kCheckMark = "●";  // the cell text of a marked row
 // The carried-over label spoken in hiragana while the second reader is available.
 inline constexpr std::string_view kCarriedOverReading = "くりこしざんだか ";

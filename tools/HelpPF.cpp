@@ -15,8 +15,9 @@
 namespace sf {
 
 THelpF::THelpF(HelpBook book, QWidget* parent)
-    : SfForm(QStringLiteral("HelpF"), parent), book_(std::move(book)) {
+    : SfDialog(QStringLiteral("HelpF"), parent), book_(std::move(book)) {
   SetAutoFocusVoicing(false);  // every announcement here is the viewer's own
+  SetStandardKeys(kEscCloses);  // F1 in the help opens nothing
   SetRemembersPlace(false);    // always opened maximized
   SetCaption("ヘルプ");
 
@@ -41,7 +42,7 @@ THelpF::THelpF(HelpBook book, QWidget* parent)
   layout->addWidget(memo_, 1);
 
   const Seti_r& s = SharedSettings();
-  ApplyColourScheme(s.colourScheme);
+  FinishBuilding();
   ApplyZoom(s.zoom);
   // The contents as wide as their longest heading at this zoom level, leaving
   // the text at least two fifths of the screen.
@@ -62,10 +63,6 @@ void THelpF::GridSelectCell(int col, int row) {
   memo_->setPlainText(QString::fromStdString(book_.CellText(row - 1, col)));
 }
 
-void THelpF::FormActivate() {
-  grid_->setFocus();
-  Announce(HelpOpeningText(book_));
-}
 
 bool THelpF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
   if (memo_->hasFocus()) {
@@ -79,9 +76,6 @@ bool THelpF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
   const int col = grid_->Col();
   const int last = book_.RowCount() - 1;
   switch (key) {
-    case Qt::Key_Escape:
-      close();
-      return true;
     case Qt::Key_Return:
       memo_->setFocus();
       Announce(memo_->toPlainText().toStdString());

@@ -6,12 +6,12 @@
 
 #include "tools/help_text.h"
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 #include "ui/sf_grid.h"
 
 namespace sf {
 
-class THelpF : public SfForm {
+class THelpF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -22,7 +22,8 @@ class THelpF : public SfForm {
   const HelpBook& Book() const { return book_; }
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override { return grid_; }
+  std::string OpeningText() override { return HelpOpeningText(book_); }
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
 
  private:

@@ -8,7 +8,6 @@
 #include <QMenu>
 
 #include "speech/words.h"
-#include "tools/HelpPF.h"
 #include "foundation/product.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
@@ -39,7 +38,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* 
 }  // namespace
 
 TKANIDENTAKUF::TKANIDENTAKUF(CalculatorMemory& memory, QWidget* parent)
-    : SfForm(QStringLiteral("KANIDENTAKUF"), parent), memory_(memory) {
+    : SfDialog(QStringLiteral("KANIDENTAKUF"), parent), memory_(memory) {
   SetAutoFocusVoicing(false);  // entering a box computes first, then speaks
   SetCaption("簡易電卓 - " + std::string(kProductTitle));
   Dialog().result.clear();
@@ -66,7 +65,8 @@ TKANIDENTAKUF::TKANIDENTAKUF(CalculatorMemory& memory, QWidget* parent)
   QMenu* menu = AddMenu(kRuleMenu, QStringLiteral("端数設定"));
   const std::pair<const char*, const char*> items[] = {{"H3", "四捨五入"}, {"H2", "切り上げ"}, {"H1", "切捨て"}};
   for (const auto& [name, caption] : items) {
-    QAction* item = AddCommand(menu, QString::fromLatin1(name), QString::fromUtf8(caption), name[1] - '0');
+    QAction* item = AddCommand(menu, QString::fromLatin1(name), QString::fromUtf8(caption), name[1] - '0',
+                               &TKANIDENTAKUF::RuleClick);
     item->setCheckable(true);
   }
   CheckRule();
@@ -75,8 +75,7 @@ TKANIDENTAKUF::TKANIDENTAKUF(CalculatorMemory& memory, QWidget* parent)
     edit1_->setText(QString::fromStdString(memory_.expression));
     edit2_->setText(QString::fromStdString(memory_.tax));
   }
-  ApplyColourScheme(SharedSettings().colourScheme);
-  edit1_->setFocus();
+  FinishBuilding();
 }
 
 void TKANIDENTAKUF::CheckRule() {
@@ -106,10 +105,6 @@ void TKANIDENTAKUF::EnterBox(SfEdit* box) {
   Announce(EntryText(box));
 }
 
-void TKANIDENTAKUF::FormActivate() {
-  edit1_->setFocus();
-  EnterBox(edit1_);
-}
 
 bool TKANIDENTAKUF::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn &&
@@ -140,21 +135,19 @@ bool TKANIDENTAKUF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
       Announce(KeisanCon() ? EntryText(edit3_) : EntryText(box));
       return true;
     }
-    case Qt::Key_Escape:
-      Dialog().result.clear();
-      handedBack_.reset();
-      reject();
-      return true;
-    case Qt::Key_F1:
-      OpenHelp(this);
-      return true;
     default:
       return false;
   }
 }
 
-void TKANIDENTAKUF::MenuClick(const QString& handler, int tag, QAction*) {
-  if (handler != kRuleMenu || tag < 1 || tag > 3) return;
+void TKANIDENTAKUF::Cancel() {
+  Dialog().result.clear();
+  handedBack_.reset();
+  reject();
+}
+
+void TKANIDENTAKUF::RuleClick(int tag) {
+  if (tag < 1 || tag > 3) return;
   rule_ = RoundingRuleOf(tag);
   CheckRule();
   try {

@@ -26,7 +26,7 @@
 #include "storage/settings.h"
 #include "tools/calculator.h"
 #include "ui/sf_edit.h"
-#include "ui/sf_form.h"
+#include "ui/sf_dialog.h"
 
 class QLabel;
 
@@ -35,7 +35,7 @@ namespace sf {
 // Haset.ini: "1" 切捨て, "2" 切り上げ, "3" 四捨五入; anything else reads as "1".
 inline constexpr IniKey kKeyRounding{"端数設定", "設定", "1"};
 
-class TKANIDENTAKUF : public SfForm {
+class TKANIDENTAKUF : public SfDialog {
   Q_OBJECT
 
  public:
@@ -49,12 +49,15 @@ class TKANIDENTAKUF : public SfForm {
   std::optional<std::int64_t> HandedBack() const { return handedBack_; }
 
  protected:
-  void FormActivate() override;
+  QWidget* FirstControl() const override { return edit1_; }
+  void Opened() override { KeisanCon(); }  // the first box computes, as every entered box
+  std::string OpeningText() override { return EntryText(edit1_); }
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
-  void MenuClick(const QString& handler, int tag, QAction* item) override;
+  void Cancel() override;  // nothing handed back
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void RuleClick(int tag);  // 端数設定 by Tag: the rounding rule 1..3, stored in Haset.ini
   // Computes into the result box; false (after the message) when it failed.
   bool KeisanCon();
   void EnterBox(SfEdit* box);

@@ -219,6 +219,10 @@ void SfEdit::keyPressEvent(QKeyEvent* event) {
   UserEdit([&] { QLineEdit::keyPressEvent(event); });
 }
 
+void SfEdit::PasteChecked() {
+  UserEdit([&] { paste(); });
+}
+
 void SfEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
   // The release of the key that made the input method commit: the commit has

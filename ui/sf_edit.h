@@ -62,6 +62,8 @@ class SfEdit : public QLineEdit {
   // What the caret speech is given now (masked in password mode).
   EditCaretState CaretState() const;
   std::string PreviousSelection() const { return previousSelection_; }
+  // Pastes the clipboard held to the rules above, as Ctrl+V typed into the field.
+  void PasteChecked();
   // label + "の　文字入力 " + text, or label + "の　文字入力" for a password.
   std::string EntryText() const;
 

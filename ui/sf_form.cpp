@@ -1,8 +1,12 @@
 #include "ui/sf_form.h"
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
@@ -13,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "speech/transcript.h"
@@ -29,8 +35,12 @@ namespace sf {
 namespace {
 
 constexpr const char* kTagProperty = "sfTag";
-constexpr const char* kHandlerProperty = "sfHandler";
 constexpr const char* kDiscoveredProperty = "sfDiscovered";
+
+SfForm::HelpOpener& TheHelpOpener() {
+  static SfForm::HelpOpener opener;
+  return opener;
+}
 
 bool IsAncestor(const QObject* ancestor, const QObject* of) {
   for (const QObject* o = of ? of->parent() : nullptr; o; o = o->parent())
@@ -89,8 +99,8 @@ QMenu* SfForm::AddMenu(const QString& name, const QString& caption, QMenu* paren
   return menu;
 }
 
-QAction* SfForm::AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
-                            const QKeySequence& shortcut) {
+QAction* SfForm::AddItem(QMenu* menu, const QString& name, const QString& caption, int tag,
+                         const QKeySequence& shortcut) {
   auto* item = new QAction(caption, menu);
   item->setObjectName(name);
   SetTag(item, tag);
@@ -101,10 +111,21 @@ QAction* SfForm::AddCommand(QMenu* menu, const QString& name, const QString& cap
   menu->addAction(item);
   // The shortcut must work while the menu is closed: the window holds it too.
   if (!shortcut.isEmpty()) addAction(item);
-  connect(item, &QAction::triggered, this, [this, item] { Dispatch(item); });
   connect(item, &QAction::hovered, this, [this, item] { VoiceMenuItem(item); });
   commands_.insert(name, item);
   return item;
+}
+
+QAction* SfForm::AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
+                            CommandHandler handler, const QKeySequence& shortcut) {
+  QAction* item = AddItem(menu, name, caption, tag, shortcut);
+  connect(item, &QAction::triggered, this,
+          [this, item, handler = std::move(handler)] { RunCommand(handler, Tag(item), item); });
+  return item;
+}
+
+QAction* SfForm::AddInfoItem(QMenu* menu, const QString& name, const QString& caption, int tag) {
+  return AddItem(menu, name, caption, tag, QKeySequence());
 }
 
 QAction* SfForm::Command(const QString& name) const { return commands_.value(name).data(); }
@@ -112,17 +133,8 @@ QMenu* SfForm::Menu(const QString& name) const { return menus_.value(name).data(
 
 int SfForm::Tag(const QAction* item) { return item ? item->property(kTagProperty).toInt() : 0; }
 void SfForm::SetTag(QAction* item, int tag) { item->setProperty(kTagProperty, tag); }
-void SfForm::SetHandler(QAction* item, const QString& handler) { item->setProperty(kHandlerProperty, handler); }
 
-void SfForm::Dispatch(QAction* item) {
-  QString handler = item->property(kHandlerProperty).toString();
-  if (handler.isEmpty()) {
-    if (auto* menu = qobject_cast<QMenu*>(item->parent())) handler = menu->objectName();
-  }
-  MenuClick(handler, Tag(item), item);
-}
-
-void SfForm::MenuClick(const QString&, int, QAction*) {}
+void SfForm::RunCommand(const CommandHandler& handler, int tag, QAction*) { handler(tag); }
 
 void SfForm::VoiceMenuItem(QAction* item) {
   if (!item || !ControlVoicing()) return;
@@ -217,6 +229,135 @@ void SfForm::done(int result) {
 // --- the key hook and the controls -------------------------------------------------
 
 bool SfForm::WMKEYDOWN(int, Qt::KeyboardModifiers) { return false; }
+
+// --- standard keys -----------------------------------------------------------------
+
+void SfForm::SetHelpOpener(HelpOpener opener) { TheHelpOpener() = std::move(opener); }
+
+void SfForm::HelpKey() {
+  if (const HelpOpener& open = TheHelpOpener()) open(this);
+  AfterHelp();
+}
+
+QWidget* SfForm::EditField() const {
+  QWidget* w = focusWidget();
+  return qobject_cast<SfEdit*>(w) || qobject_cast<SfMemo*>(w) ? w : nullptr;
+}
+
+bool SfForm::ClearSelection() {
+  QWidget* field = EditField();
+  if (auto* edit = qobject_cast<SfEdit*>(field); edit && edit->hasSelectedText()) {
+    edit->deselect();
+  } else if (auto* memo = qobject_cast<SfMemo*>(field); memo && memo->textCursor().hasSelection()) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.clearSelection();
+    memo->setTextCursor(cursor);
+  } else {
+    return false;
+  }
+  Announce(std::string(kRangeClearWord));
+  return true;
+}
+
+bool SfForm::EditCommandAvailable(EditCommand command) const {
+  QWidget* field = EditField();
+  auto* edit = qobject_cast<SfEdit*>(field);
+  auto* memo = qobject_cast<SfMemo*>(field);
+  if (!edit && !memo) return false;
+  bool selection = false, readOnly = false, password = false, undo = false;
+  qsizetype selected = 0, length = 0;
+  if (edit) {
+    selection = edit->hasSelectedText();
+    readOnly = edit->isReadOnly();
+    password = edit->PasswordMode();
+    undo = edit->isUndoAvailable();
+    selected = edit->selectedText().size();
+    length = edit->text().size();
+  } else {
+    const QTextCursor cursor = memo->textCursor();
+    selection = cursor.hasSelection();
+    readOnly = memo->isReadOnly();
+    undo = memo->document()->isUndoAvailable();
+    selected = cursor.selectionEnd() - cursor.selectionStart();
+    length = memo->document()->characterCount() - 1;  // without the closing paragraph mark
+  }
+  switch (command) {
+    case EditCommand::Undo: return undo && !readOnly;
+    case EditCommand::Cut: return selection && !readOnly && !password;
+    case EditCommand::Copy: return selection && !password;
+    case EditCommand::Paste: return !QApplication::clipboard()->text().isEmpty();
+    case EditCommand::SelectAll: return selected < length;
+  }
+  return false;
+}
+
+void SfForm::PasteInto(QWidget* field) {
+  if (auto* edit = qobject_cast<SfEdit*>(field)) edit->PasteChecked();
+  if (auto* memo = qobject_cast<SfMemo*>(field)) memo->paste();  // insertFromMimeData keeps the rules
+}
+
+void SfForm::RunEditCommand(EditCommand command) {
+  if (!EditCommandAvailable(command)) return;
+  QWidget* field = EditField();
+  auto* edit = qobject_cast<SfEdit*>(field);
+  auto* memo = qobject_cast<SfMemo*>(field);
+  // SfEdit and SfMemo share these names but no base class that has them.
+  const auto on = [edit, memo](auto act) { edit ? act(*edit) : act(*memo); };
+  switch (command) {
+    case EditCommand::Undo: on([](auto& f) { f.undo(); }); break;
+    case EditCommand::Cut: on([](auto& f) { f.cut(); }); break;
+    case EditCommand::Copy: on([](auto& f) { f.copy(); }); break;
+    case EditCommand::Paste:
+      if (edit ? edit->isReadOnly() : memo->isReadOnly()) return;
+      PasteInto(field);
+      break;
+    case EditCommand::SelectAll: on([](auto& f) { f.selectAll(); }); break;
+  }
+  // In the order of EditCommand.
+  static constexpr std::string_view kWords[] = {kUndoWord, kCutWord, kCopyWord, kPasteWord, kSelectAllWord};
+  Announce(std::string(kWords[static_cast<int>(command)]));
+  EditCommandDone();
+}
+
+QAction* SfForm::AddEditCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
+                                EditCommand command, const QKeySequence& shortcut) {
+  return AddCommand(menu, name, caption, tag, [this, command](int) { RunEditCommand(command); }, shortcut);
+}
+
+bool SfForm::StandardKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+    std::optional<EditCommand> command;
+    const bool edits = standardKeys_ & kEditKeys;
+    switch (key) {
+      case Qt::Key_Z:
+        // Ctrl+Shift+Z stays the field's own redo.
+        if ((standardKeys_ & kUndoKey) && !(modifiers & Qt::ShiftModifier)) command = EditCommand::Undo;
+        break;
+      case Qt::Key_X: if (edits) command = EditCommand::Cut; break;
+      case Qt::Key_C: if (edits) command = EditCommand::Copy; break;
+      case Qt::Key_V: if (edits) command = EditCommand::Paste; break;
+      case Qt::Key_A: if (edits) command = EditCommand::SelectAll; break;
+      default: break;
+    }
+    if (command && EditField()) {
+      RunEditCommand(*command);
+      return true;
+    }
+  }
+  switch (key) {
+    case Qt::Key_Escape:
+      if (!(standardKeys_ & kEscCloses)) return false;
+      if ((standardKeys_ & kEscClearsSelection) && ClearSelection()) return true;
+      Cancel();
+      return true;
+    case Qt::Key_F1:
+      if (!(standardKeys_ & kHelpKey)) return false;
+      HelpKey();
+      return true;
+    default:
+      return false;
+  }
+}
 bool SfForm::WMKEYUP(int, Qt::KeyboardModifiers) { return false; }
 
 void SfForm::Hook(QWidget* widget) {
@@ -301,8 +442,9 @@ bool SfForm::eventFilter(QObject* watched, QEvent* event) {
       lastKey_ = key->key();
       lastKeyReceiver_ = watched;
       int k = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
-      const bool handled = event->type() == QEvent::KeyPress ? WMKEYDOWN(k, key->modifiers())
-                                                             : WMKEYUP(k, key->modifiers());
+      const bool handled = event->type() == QEvent::KeyPress
+                               ? WMKEYDOWN(k, key->modifiers()) || StandardKeyDown(k, key->modifiers())
+                               : WMKEYUP(k, key->modifiers());
       if (handled) {
         event->accept();
         return true;

@@ -7,10 +7,11 @@
 //   menu bar, a menu or a message box); returning true marks the key handled and the control
 //   never sees it. Enter from the keypad arrives as Qt::Key_Return. A key bound
 //   as the shortcut of a menu command runs that command instead and is not seen.
-// - menu commands by Tag: AddMenu / AddCommand build the menus, every item carries
-//   an int Tag, and choosing an item (or its shortcut) calls MenuClick(handler,
-//   tag, item) once, handler being the object name of the item's menu unless the
-//   item names another. Menus are voiced while the user moves through them
+// - menu commands by Tag: AddMenu / AddCommand build the menus. Every command
+//   carries an int Tag and is bound to its handler (a member function of the
+//   window or a callable) when it is added, so a misspelt handler does not
+//   compile; choosing the item (or its shortcut) runs the handler once with the
+//   Tag, through RunCommand. Menus are voiced while the user moves through them
 //   (control_voicing.h).
 // - the pending announcement with its 50 ms Timer1 (announcer.h); a closing window
 //   drops its unspoken announcement.
@@ -22,6 +23,16 @@
 // - modal opening (ShowModal) and FormCloseQuery, which may keep it open; the
 //   process-wide dialog request / result texts and hand-overs are in
 //   dialog_records.h, message boxes in message_box.h, choosers in file_chooser.h.
+// - the standard keys, which a window does not write again (SetStandardKeys picks
+//   them; Esc and F1 by default). A key the window's WMKEYDOWN leaves comes to them:
+//   Esc first clears the selection of the text field it works on (EditField),
+//   saying kRangeClearWord (speech/words.h), and with nothing selected calls
+//   Cancel() (closing by default); F1 opens the help (the process-wide viewer of
+//   SetHelpOpener) and then AfterHelp(), where a window says again where the
+//   user is. Modifiers held with Esc or F1 do not matter. A window that takes
+//   the edit keys (kEditKeys, kUndoKey) gets Ctrl+X, C, V, A (Shift may be held,
+//   Alt not) and Ctrl+Z alone as RunEditCommand on EditField(); with no field
+//   they go on to the focused control.
 // - transcript lines: open<TAB>form name when it is shown (each opening),
 //   caption<TAB>caption then and whenever the caption changes while it is open,
 //   close<TAB>form name when it has closed.
@@ -31,8 +42,10 @@
 //   program; SetAutoFocusVoicing(false) leaves it all to the window.
 // - an accessible name on every control that has a caption or a label.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <QDialog>
 #include <QHash>
@@ -66,13 +79,33 @@ class SfForm : public QDialog {
   // A menu in the menu bar, or a submenu of parent. Its object name is the
   // handler name of the commands added to it.
   QMenu* AddMenu(const QString& name, const QString& caption, QMenu* parent = nullptr);
+  // Runs with the Tag of the chosen item.
+  using CommandHandler = std::function<void(int tag)>;
+  // name: the item's object name (Command finds it by that); tag: its Tag.
   QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
-                      const QKeySequence& shortcut = QKeySequence());
+                      CommandHandler handler, const QKeySequence& shortcut = QKeySequence());
+  // A member function of the window as the handler, with or without the Tag.
+  template <class Window>
+  QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
+                      void (Window::*handler)(int), const QKeySequence& shortcut = QKeySequence()) {
+    Window* window = Self<Window>();
+    return AddCommand(menu, name, caption, tag, CommandHandler([window, handler](int t) { (window->*handler)(t); }),
+                      shortcut);
+  }
+  template <class Window>
+  QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
+                      void (Window::*handler)(), const QKeySequence& shortcut = QKeySequence()) {
+    Window* window = Self<Window>();
+    return AddCommand(menu, name, caption, tag, CommandHandler([window, handler](int) { (window->*handler)(); }),
+                      shortcut);
+  }
+  // An item that is only there to be read (its caption says something); choosing
+  // it does nothing.
+  QAction* AddInfoItem(QMenu* menu, const QString& name, const QString& caption, int tag);
   QAction* Command(const QString& name) const;  // an item or a menu's own item
   QMenu* Menu(const QString& name) const;
   static int Tag(const QAction* item);
   static void SetTag(QAction* item, int tag);
-  static void SetHandler(QAction* item, const QString& handler);
 
   // --- display settings ----------------------------------------------------------
   void ApplyColourScheme(int scheme);
@@ -94,17 +127,68 @@ class SfForm : public QDialog {
   // The window an object belongs to (nullptr when none is an SfForm).
   static SfForm* FormOf(const QObject* object);
 
+  // --- standard keys -------------------------------------------------------------
+  enum StandardKey {
+    kNoStandardKeys = 0,
+    kEscCloses = 1,           // Esc calls Cancel()
+    kEscClearsSelection = 2,  // ... after clearing a selection first
+    kHelpKey = 4,             // F1 calls HelpKey()
+    kEditKeys = 8,            // Ctrl+X, C, V, A: cut, copy, paste, select all
+    kUndoKey = 16,            // Ctrl+Z: undo
+    kDialogKeys = kEscCloses | kEscClearsSelection | kHelpKey,  // the default
+  };
+  void SetStandardKeys(int keys) { standardKeys_ = keys; }
+  // F1's work, also for a window's own help command: the help viewer, then
+  // AfterHelp() (also when the viewer could not open).
+  void HelpKey();
+  // The help viewer every window's F1 opens (tools/HelpPF.h); the program
+  // installs it once at start. Without one F1 only calls AfterHelp().
+  using HelpOpener = std::function<bool(QWidget* parent)>;
+  static void SetHelpOpener(HelpOpener opener);
+
  protected:
   // key: Qt::Key. True: handled, the control does not receive the key.
   virtual bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers);
   virtual bool WMKEYUP(int key, Qt::KeyboardModifiers modifiers);
-  virtual void MenuClick(const QString& handler, int tag, QAction* item);
+  // Every chosen command comes here with its handler: a window that guards its
+  // commands (a state to check, failures to catch) overrides this and calls
+  // handler(tag) itself.
+  virtual void RunCommand(const CommandHandler& handler, int tag, QAction* item);
   // Right after the window was shown, once per opening (the opening announcement).
   virtual void FormActivate() {}
   // Asked before the window closes by any way; false keeps it open.
   virtual bool FormCloseQuery() { return true; }
   // After the window has closed.
   virtual void FormClose() {}
+  // Esc with no selection to clear.
+  virtual void Cancel() { close(); }
+  // Back from the help viewer.
+  virtual void AfterHelp() {}
+  // The text field (SfEdit or SfMemo) Esc and the edit commands work on: the
+  // focused one by default; nullptr when there is none.
+  virtual QWidget* EditField() const;
+  // Clears the selection of EditField() and says kRangeClearWord; false when
+  // nothing was selected.
+  bool ClearSelection();
+
+  // --- edit commands on EditField() ------------------------------------------------
+  enum class EditCommand { Undo, Cut, Copy, Paste, SelectAll };
+  // Whether the command has something to act on: undo and cut need a writable
+  // field, cut and copy a selection (never in a password field), paste text on
+  // the clipboard, select all something not yet selected. The edit menus are
+  // enabled by this.
+  bool EditCommandAvailable(EditCommand command) const;
+  // Runs an available command (paste only into a writable field), says its word
+  // (speech/words.h) and calls EditCommandDone(); otherwise does nothing.
+  void RunEditCommand(EditCommand command);
+  // A menu item bound to RunEditCommand.
+  QAction* AddEditCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
+                          EditCommand command, const QKeySequence& shortcut = QKeySequence());
+  // Pastes the clipboard into the field by the field's own rules; a window whose
+  // fields have more rules overrides.
+  virtual void PasteInto(QWidget* field);
+  // After an edit command ran: the window's edit menu follows.
+  virtual void EditCommandDone() {}
 
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,10 +200,17 @@ class SfForm : public QDialog {
   void Discover(QWidget* widget);
   void VoiceFocus(QWidget* widget);
   void VoiceMenuItem(QAction* item);
-  void Dispatch(QAction* item);
+  template <class Window>
+  Window* Self() {
+    static_assert(std::is_base_of_v<SfForm, Window>, "a command's handler is a member of its own window");
+    return static_cast<Window*>(this);
+  }
+  QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, int tag,
+                   const QKeySequence& shortcut);
   void PlaceMenuBar();
   void ApplyControlLook();
   void ReportCaption();
+  bool StandardKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
   PendingAnnouncement* pending_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
@@ -132,6 +223,7 @@ class SfForm : public QDialog {
   bool remembersPlace_ = true;
   bool reportsToTranscript_ = true;
   bool autoFocusVoicing_ = true;
+  int standardKeys_ = kDialogKeys;
   QString reportedCaption_;
   // The key event last given to the hook, so that its propagation to the parent
   // controls is not taken for a second key.

@@ -12,6 +12,7 @@
 
 #include "speech/speech_service.h"
 #include "speech/transcript.h"
+#include "tools/HelpPF.h"
 #include "ui/announcer.h"
 #include "ui/control_voicing.h"
 #include "ui/ui_init.h"
@@ -46,6 +47,7 @@ int RunWindowTests(int argc, char** argv, const std::function<QObject*()>& makeT
   QApplication app(argc, argv);
   OverrideControlVoicing(true);
   InitUi();
+  SfForm::SetHelpOpener(OpenHelp);
   InitSpeech();
   transcript::Open(gTranscript);
   std::unique_ptr<QObject> tests(makeTests());

@@ -65,16 +65,20 @@ TestWindow::TestWindow(QWidget* parent) : SfForm(QStringLiteral("TestF"), parent
   connect(tekiyou, &QLineEdit::textChanged, this, [this] { dirty = true; });
 
   QMenu* file = AddMenu(QStringLiteral("FileMenu"), QStringLiteral("ファイル(&F)"));
-  AddCommand(file, QStringLiteral("SaveItem"), QStringLiteral("保存(&S)"), 1, QKeySequence(QStringLiteral("Ctrl+S")));
-  AddCommand(file, QStringLiteral("CloseItem"), QStringLiteral("終了(&X)"), 2);
+  AddCommand(file, QStringLiteral("SaveItem"), QStringLiteral("保存(&S)"), 1, &TestWindow::FileClick,
+             QKeySequence(QStringLiteral("Ctrl+S")));
+  AddCommand(file, QStringLiteral("CloseItem"), QStringLiteral("終了(&X)"), 2, &TestWindow::FileClick);
   QMenu* view = AddMenu(QStringLiteral("ColorMenu"), QStringLiteral("表示色(&C)"));
   for (int tag = 1; tag <= 2; ++tag) {
     QAction* item = AddCommand(view, QStringLiteral("color%1").arg(tag),
-                               tag == 1 ? QStringLiteral("白黒") : QStringLiteral("白黒反転"), tag);
+                               tag == 1 ? QStringLiteral("白黒") : QStringLiteral("白黒反転"), tag,
+                               &TestWindow::ColorClick);
     item->setCheckable(true);
     item->setChecked(tag == 2);
   }
-  AddCommand(view, QStringLiteral("Unused"), QStringLiteral("未使用"), 9)->setEnabled(false);
+  AddCommand(view, QStringLiteral("Unused"), QStringLiteral("未使用"), 9, [this](int tag) {
+    menuClicks.emplace_back(QStringLiteral("Unused"), tag);
+  })->setEnabled(false);
   SetCaption("テスト画面 - Saifuna2");
   resize(520, 420);
   grid->setFocus();
@@ -140,16 +144,22 @@ bool TestWindow::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
   return false;  // the grid moves its cursor itself
 }
 
-void TestWindow::MenuClick(const QString& handler, int tag, QAction* item) {
-  menuClicks.emplace_back(handler, tag);
-  if (handler == QLatin1String("FileMenu") && tag == 1) Announce("保存しました");
-  if (handler == QLatin1String("FileMenu") && tag == 2) close();
-  if (handler == QLatin1String("ColorMenu")) {
-    for (QAction* a : qobject_cast<QMenu*>(item->parent())->actions())
-      if (a->isCheckable()) a->setChecked(Tag(a) == tag);
-    ApplyColourScheme(tag);
-    Announce(CleanCaption(item->text()).toStdString());
+void TestWindow::FileClick(int tag) {
+  menuClicks.emplace_back(QStringLiteral("FileMenu"), tag);
+  if (tag == 1) Announce("保存しました");
+  if (tag == 2) close();
+}
+
+void TestWindow::ColorClick(int tag) {
+  menuClicks.emplace_back(QStringLiteral("ColorMenu"), tag);
+  QAction* chosen = nullptr;
+  for (QAction* a : Menu(QStringLiteral("ColorMenu"))->actions()) {
+    if (!a->isCheckable()) continue;
+    a->setChecked(Tag(a) == tag);
+    if (Tag(a) == tag) chosen = a;
   }
+  ApplyColourScheme(tag);
+  Announce(CleanCaption(chosen->text()).toStdString());
 }
 
 bool TestWindow::FormCloseQuery() {
@@ -157,4 +167,33 @@ bool TestWindow::FormCloseQuery() {
   return ShowMessage(this, "破棄確認", "編集中のデータを登録せずに終了しますか", MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
+TestDialog::TestDialog(int keys, QWidget* parent) : SfDialog(QStringLiteral("TestDialogF"), parent) {
+  SetStandardKeys(keys);
+  SetAutoFocusVoicing(false);
+  SetRemembersPlace(false);
+  auto* layout = new QVBoxLayout(this);
+  name = new SfEdit(this);
+  name->setObjectName(QStringLiteral("Name"));
+  name->SetLabel(QStringLiteral("名前"));
+  name->SetCaretSpeech(false);
+  layout->addWidget(name);
+  secret = new SfEdit(this);
+  secret->setObjectName(QStringLiteral("Secret"));
+  secret->SetPasswordMode(true);
+  layout->addWidget(secret);
+  name->setText(QStringLiteral("山田"));
+  FinishBuilding();
+}
+
+void TestDialog::Cancel() {
+  calls.push_back("cancel");
+  SfDialog::Cancel();
+}
+
+void TestDialog::AfterHelp() {
+  calls.push_back("after help");
+  Announce("ヘルプから戻りました");
+}
+
 }  // namespace sf::test
+

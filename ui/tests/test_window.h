@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "speech/grid_reading.h"
+#include "ui/sf_dialog.h"
 #include "ui/sf_edit.h"
 #include "ui/sf_form.h"
 #include "ui/sf_grid.h"
@@ -40,8 +41,31 @@ class TestWindow : public SfForm {
  protected:
   void FormActivate() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
-  void MenuClick(const QString& handler, int tag, QAction* item) override;
   bool FormCloseQuery() override;
+
+ private:
+  void FileClick(int tag);   // 1 save, 2 close
+  void ColorClick(int tag);  // the colour scheme, checked in its menu
+};
+
+// A dialog filled into the skeleton: a name field and a password field, the
+// standard keys with the edit keys, and a memo of what the skeleton called.
+class TestDialog : public SfDialog {
+  Q_OBJECT
+
+ public:
+  explicit TestDialog(int keys, QWidget* parent = nullptr);
+
+  SfEdit* name = nullptr;
+  SfEdit* secret = nullptr;
+  std::vector<std::string> calls;  // "opened", "cancel", "after help", in order
+
+ protected:
+  QWidget* FirstControl() const override { return name; }
+  void Opened() override { calls.push_back("opened"); }
+  std::string OpeningText() override { return name->EntryText(); }
+  void Cancel() override;
+  void AfterHelp() override;
 };
 
 }  // namespace sf::test

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QInputMethodEvent>
@@ -38,6 +39,7 @@
 #include "ui/tests/test_window.h"
 
 namespace fs = std::filesystem;
+using sf::test::TestDialog;
 using sf::test::TestWindow;
 
 namespace {
@@ -200,10 +202,128 @@ class UiTests : public QObject {
     QCOMPARE(w.menuClicks.back(), (std::pair<QString, int>(QStringLiteral("ColorMenu"), 1)));
     QVERIFY(w.Command(QStringLiteral("color1"))->isChecked());
     QVERIFY(!w.Command(QStringLiteral("color2"))->isChecked());
-    sf::SfForm::SetHandler(w.Command(QStringLiteral("Unused")), QStringLiteral("Other"));
     w.Command(QStringLiteral("Unused"))->setEnabled(true);
     w.Command(QStringLiteral("Unused"))->trigger();
-    QCOMPARE(w.menuClicks.back(), (std::pair<QString, int>(QStringLiteral("Other"), 9)));
+    QCOMPARE(w.menuClicks.back(), (std::pair<QString, int>(QStringLiteral("Unused"), 9)));
+    QCOMPARE(w.menuClicks.size(), size_t(3));
+    // An item only to be read runs nothing.
+    w.AddInfoItem(w.Menu(QStringLiteral("FileMenu")), QStringLiteral("Info"), QStringLiteral("情報"), 5)->trigger();
+    QCOMPARE(w.menuClicks.size(), size_t(3));
+  }
+
+  // --- the dialog skeleton and the standard keys ---------------------------------
+
+  void dialogOpensOnItsFirstControl() {
+    TestDialog d(sf::SfForm::kDialogKeys);
+    d.name->setSelection(0, 1);
+    ShowAndFocus(&d);
+    QTRY_COMPARE(d.calls, std::vector<std::string>{"opened"});
+    QVERIFY(d.name->hasFocus());
+    QVERIFY(!d.name->hasSelectedText());
+    QCOMPARE(d.Pending().Text(), std::string("名前の　文字入力 山田"));
+  }
+
+  void escClearsASelectionBeforeItCancels_data() {
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<bool>("cancelled");
+    const int all = sf::SfForm::kDialogKeys;
+    QTest::newRow("a selection is cleared first") << all << true << "範囲　クリア " << false;
+    QTest::newRow("nothing selected: cancelled") << all << false << "" << true;
+    QTest::newRow("leaving at once") << int(sf::SfForm::kEscCloses) << true << "" << true;
+  }
+
+  void escClearsASelectionBeforeItCancels() {
+    QFETCH(int, keys);
+    QFETCH(bool, selected);
+    QFETCH(QString, spoken);
+    QFETCH(bool, cancelled);
+    TestDialog d(keys);
+    ShowAndFocus(&d);
+    QTRY_VERIFY(!d.calls.empty());
+    if (selected) d.name->selectAll();
+    d.Pending().Cancel();
+    QTest::keyClick(d.name, Qt::Key_Escape);
+    QCOMPARE(QString::fromStdString(d.Pending().IsPending() ? d.Pending().Text() : ""), spoken);
+    QCOMPARE(d.calls.back() == "cancel", cancelled);
+    QCOMPARE(d.isVisible(), !cancelled);
+    QVERIFY(!d.name->hasSelectedText() || cancelled);
+  }
+
+  void helpKeyOpensTheHelpThenSaysWhereTheUserIs() {
+    QWidget* opener = nullptr;
+    sf::SfForm::SetHelpOpener([&opener](QWidget* parent) {
+      opener = parent;
+      return true;
+    });
+    {
+      TestDialog d(sf::SfForm::kDialogKeys);
+      ShowAndFocus(&d);
+      QTRY_VERIFY(!d.calls.empty());
+      QTest::keyClick(d.name, Qt::Key_F1, Qt::ShiftModifier);  // modifiers do not matter
+      QCOMPARE(opener, static_cast<QWidget*>(&d));
+      QCOMPARE(d.calls.back(), std::string("after help"));
+      QCOMPARE(d.Pending().Text(), std::string("ヘルプから戻りました"));
+    }
+    opener = nullptr;
+    TestDialog withoutHelp(sf::SfForm::kEscCloses);
+    ShowAndFocus(&withoutHelp);
+    QTest::keyClick(withoutHelp.name, Qt::Key_F1);
+    QVERIFY(!opener);
+    sf::SfForm::SetHelpOpener({});
+  }
+
+  void editKeysRunOnTheFocusedField_data() {
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");       // the field afterwards, from 山田x (abcx)
+    QTest::addColumn<QString>("clipboard");  // afterwards, from 鈴木
+    QTest::addColumn<QString>("spoken");
+    const int edit = sf::SfForm::kDialogKeys | sf::SfForm::kEditKeys;
+    QTest::newRow("select all") << edit << false << false << int(Qt::Key_A) << "山田x" << "鈴木" << "全て選択";
+    QTest::newRow("select all, all selected") << edit << false << true << int(Qt::Key_A) << "山田x" << "鈴木" << "";
+    QTest::newRow("copy") << edit << false << true << int(Qt::Key_C) << "山田x" << "山田x" << "コピー";
+    QTest::newRow("copy, nothing selected") << edit << false << false << int(Qt::Key_C) << "山田x" << "鈴木" << "";
+    QTest::newRow("cut") << edit << false << true << int(Qt::Key_X) << "" << "山田x" << "切り取り";
+    QTest::newRow("paste") << edit << false << false << int(Qt::Key_V) << "山田x鈴木" << "鈴木" << "貼り付け";
+    QTest::newRow("undo with the undo key") << (edit | sf::SfForm::kUndoKey) << false << false << int(Qt::Key_Z)
+                                            << "山田" << "鈴木" << "元に戻す ";
+    QTest::newRow("undo without it: the field's own") << edit << false << false << int(Qt::Key_Z) << "山田"
+                                                      << "鈴木" << "";
+    QTest::newRow("password copies nothing") << edit << true << true << int(Qt::Key_C) << "abcx" << "鈴木" << "";
+    QTest::newRow("password cuts nothing") << edit << true << true << int(Qt::Key_X) << "abcx" << "鈴木" << "";
+    QTest::newRow("without the edit keys: the field's own, silent")
+        << int(sf::SfForm::kDialogKeys) << false << true << int(Qt::Key_C) << "山田x" << "山田x" << "";
+  }
+
+  void editKeysRunOnTheFocusedField() {
+    QFETCH(int, keys);
+    QFETCH(bool, password);
+    QFETCH(bool, selectAll);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, spoken);
+    QApplication::clipboard()->setText(QStringLiteral("鈴木"));
+    TestDialog d(keys);
+    ShowAndFocus(&d);
+    QTRY_VERIFY(!d.calls.empty());
+    sf::SfEdit* field = d.name;
+    if (password) {
+      field = d.secret;
+      field->setText(QStringLiteral("abc"));
+      field->setFocus();
+    }
+    field->insert(QStringLiteral("x"));  // something to undo
+    if (selectAll) field->selectAll();
+    d.Pending().Cancel();
+    QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(field->text(), text);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    QCOMPARE(QString::fromStdString(d.Pending().IsPending() ? d.Pending().Text() : ""), spoken);
   }
 
   void menuItemsAreVoicedWithTheirState_data() {
@@ -221,7 +341,7 @@ class UiTests : public QObject {
     QFETCH(QString, item);
     QFETCH(QString, spoken);
     TestWindow w;
-    QAction* both = w.AddCommand(w.Menu(QStringLiteral("ColorMenu")), QStringLiteral("Both"), QStringLiteral("両方"), 8);
+    QAction* both = w.AddInfoItem(w.Menu(QStringLiteral("ColorMenu")), QStringLiteral("Both"), QStringLiteral("両方"), 8);
     both->setCheckable(true);
     both->setChecked(true);
     both->setEnabled(false);
