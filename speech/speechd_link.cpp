@@ -32,7 +32,7 @@ constexpr std::size_t kQueueLimit = 256;
 // plays to its end and the server answers no client meanwhile. So nothing
 // interrupts a text until it has begun and a moment more has passed (or it has
 // ended, or long enough has passed that it never will).
-constexpr auto kAfterBegin = std::chrono::milliseconds(20);
+constexpr auto kAfterBegin = std::chrono::milliseconds(50);
 constexpr auto kSettleLimit = std::chrono::milliseconds(300);
 
 // Pauses between attempts to reach the server: quick at first, then every 3 s.

@@ -9,7 +9,7 @@
 //   makes the text requests queued before it pointless, so they are dropped
 //   (messages of priority MESSAGE never are).
 // - A text is not interrupted (by a cancel or the next text) until it has
-//   begun plus 20 ms, has ended, or 300 ms have passed: speech-dispatcher's
+//   begun plus 50 ms, has ended, or 300 ms have passed: speech-dispatcher's
 //   generic modules miss an earlier stop and then hold the server up.
 // - A MESSAGE is heard whole: while one of ours is unfinished (no END or
 //   CANCELED event yet), cancels are skipped; the server itself makes later
@@ -49,7 +49,7 @@ struct SpeechdSettings {
   int rate = 0;        // -100 .. 100
   int volume = 100;    // -100 .. 100
   std::string user;    // for the client name
-  std::chrono::milliseconds replyDeadline{1000};
+  std::chrono::milliseconds replyDeadline{2000};
 };
 
 class SpeechdLink {
