@@ -172,24 +172,16 @@ void SpeechdLink::Run() {
         if (stop_) return;
       }
       if (!Execute(batch.front())) {
-        bool woken = connection_.LastWait() == SsipWait::Woken;
         {
+          // A wait ended by the stop comes here too: the link is going anyway.
           std::lock_guard<std::mutex> lock(mutex_);
           if (stop_) return;
           // Not sent: back in front of what came meanwhile, in order.
           queue_.insert(queue_.begin(), batch.begin(), batch.end());
           lostSpeech_ = true;
         }
-        if (woken) {
-          // A wake-up is no fault of the server's, but the half-sent request
-          // leaves the connection out of step: open it afresh at once.
-          nextAttempt_ = Clock::now();
-          std::lock_guard<std::mutex> lock(mutex_);
-          connected_ = false;
-        } else {
-          Lost(connection_.LastWait() == SsipWait::Timeout ? "speech-dispatcher が応答しません"
-                                                          : "speech-dispatcher との接続が切れました");
-        }
+        Lost(connection_.LastWait() == SsipWait::Timeout ? "speech-dispatcher が応答しません"
+                                                        : "speech-dispatcher との接続が切れました");
         break;
       }
       batch.pop_front();
