@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "entry/add_rules.h"
-#include "entry/tests/entry_fixture.h"
+#include "testsupport/cash_book.h"
 #include "storage/SaifunaKansuuP.h"
 
 namespace sf {

@@ -17,9 +17,9 @@
 #include "entry/AddPF.h"
 #include "entry/SELECTPF.h"
 #include "tools/KANIDENTAKUPF.h"
-#include "entry/tests/entry_fixture.h"
+#include "testsupport/cash_book.h"
 #include "storage/SaifunaKansuuP.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 

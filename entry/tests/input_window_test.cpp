@@ -7,7 +7,7 @@
 
 #include "entry/InputPF.h"
 #include "storage/settings.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 

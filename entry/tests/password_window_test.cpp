@@ -10,7 +10,7 @@
 #include "entry/PasswordPF.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 

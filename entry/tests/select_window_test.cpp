@@ -8,7 +8,7 @@
 #include "entry/SELECTPF.h"
 #include "foundation/codepage.h"
 #include "foundation/folders.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 

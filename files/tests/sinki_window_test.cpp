@@ -11,7 +11,7 @@
 #include "foundation/ini.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 

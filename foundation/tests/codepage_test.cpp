@@ -5,14 +5,14 @@
 #include <string>
 
 #include "foundation/errors.h"
-#include "foundation/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace sf {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 TEST(Codepage, Cp932UsesMicrosoftTable) {
   // 0x5C is the backslash and 0x8160 the full-width tilde, as Windows reads them.

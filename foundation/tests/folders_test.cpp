@@ -13,17 +13,17 @@
 #include <thread>
 
 #include "foundation/errors.h"
-#include "foundation/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace sf {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::ScopedEnv;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::ScopedEnv;
+using test::WriteBytes;
 
 class Folders : public ::testing::Test {
  protected:
@@ -145,7 +145,7 @@ TEST_F(Folders, SmallHelpers) {
 }
 
 TEST_F(Folders, FileDateIsTheLocalDate) {
-  testing::ScopedTimeZone tz("Asia/Tokyo");
+  test::ScopedTimeZone tz("Asia/Tokyo");
   // 2011-04-04 16:00 UTC is 5 April 01:00 in Tokyo.
   const std::time_t t = 1301932800;
   struct timespec times[2] = {{t, 0}, {t, 0}};

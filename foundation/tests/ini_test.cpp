@@ -6,14 +6,14 @@
 
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
-#include "foundation/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace sf {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 class IniFile : public ::testing::Test {
  protected:

@@ -9,17 +9,17 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace sf {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::ScopedEnv;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::ScopedEnv;
+using test::WriteBytes;
 
 int ListEntries(const fs::path& folder) {
   int n = 0;
@@ -96,7 +96,7 @@ TEST(LockFile, StampIsTheDosDateTimeOfTheSource) {
   TempFolder dir;
   const fs::path file = dir / "data.cab";
   WriteBytes(file, "x");
-  testing::ScopedTimeZone tz("UTC");
+  test::ScopedTimeZone tz("UTC");
   // 2011-04-05 13:45:30 UTC: DOS time 0x6DAF, DOS date 0x3E85.
   const std::time_t t = 1302011130;
   struct timespec times[2] = {{t, 0}, {t, 0}};

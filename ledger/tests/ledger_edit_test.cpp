@@ -5,12 +5,12 @@
 
 #include "ledger/ledger_edit.h"
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class LedgerEditTest : public testing::TempHome {
+class LedgerEditTest : public test::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();

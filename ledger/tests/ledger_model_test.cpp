@@ -10,12 +10,12 @@
 #include "ledger/ledger_model.h"
 #include "speech/speech_service.h"
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class LedgerModelTest : public testing::TempHome {
+class LedgerModelTest : public test::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();

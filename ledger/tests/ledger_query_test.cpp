@@ -4,12 +4,12 @@
 
 #include "ledger/ledger_query.h"
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class LedgerQueryTest : public testing::TempHome {
+class LedgerQueryTest : public test::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();

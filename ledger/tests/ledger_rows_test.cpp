@@ -9,12 +9,12 @@
 #include "ledger/ledger_query.h"
 #include "storage/SaifunaKansuuP.h"
 #include "storage/settings.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class LedgerRowsTest : public testing::TempHome {
+class LedgerRowsTest : public test::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();

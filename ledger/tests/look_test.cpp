@@ -18,10 +18,10 @@
 #include <optional>
 
 #include "entry/AddPF.h"
-#include "entry/tests/entry_fixture.h"
+#include "testsupport/cash_book.h"
 #include "ledger/MainFormPF.h"
 #include "storage/SaifunaKansuuP.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 #include "ui/sf_edit.h"

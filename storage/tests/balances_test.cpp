@@ -7,12 +7,13 @@
 #include "foundation/dates.h"
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/raw_db.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class BalanceTest : public testing::TempHome {
+class BalanceTest : public test::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();
@@ -142,7 +143,7 @@ TEST_F(BalanceTest, CashBookWithoutSummaryIsRebuiltOnOpening) {
   db_.reset();
   {
     // Another tool removed the triggers and the summary and kept writing.
-    testing::RawDb raw(Home() / "dat" / "b" / "CashBook.db", "tarnobu");
+    test::RawDb raw(Home() / "dat" / "b" / "CashBook.db", "tarnobu");
     raw.Exec("DROP TRIGGER TukiSyukei_ins");
     raw.Exec("DROP TRIGGER TukiSyukei_del");
     raw.Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku) VALUES (20110301,1,1001,5000)");
@@ -206,7 +207,7 @@ TEST_F(BalanceTest, DailySumsWithoutCountsAreRebuiltOnOpening) {
   Add(20110105, 2001, 1, 30);
   db_.reset();
   {
-    testing::RawDb raw(Home() / "dat" / "b" / "CashBook.db", "tarnobu");
+    test::RawDb raw(Home() / "dat" / "b" / "CashBook.db", "tarnobu");
     raw.Exec("DROP TABLE HiSyukeiTable");
     raw.Exec("CREATE TABLE HiSyukeiTable (Kamokuid INTEGER NOT NULL, Hizuke INTEGER NOT NULL, "
              "KariSum INTEGER NOT NULL DEFAULT 0, KasiSum INTEGER NOT NULL DEFAULT 0, "

@@ -1,12 +1,12 @@
 // The catalogue: order of the item list, the missing-group rule, lookups.
 
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class CatalogueTest : public testing::TempHome {
+class CatalogueTest : public test::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();

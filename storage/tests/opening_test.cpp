@@ -7,16 +7,18 @@
 
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "foundation/codepage.h"
+#include "testsupport/raw_db.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-using testing::FileStamp;
-using testing::RawDb;
-using testing::WriteBytes;
+using test::FileStamp;
+using test::RawDb;
+using test::WriteBytes;
 
-class OpeningTest : public testing::TempHome {};
+class OpeningTest : public test::TempHome {};
 
 std::vector<std::int64_t> Ids(CashBookDb& db, const std::string& sql) {
   std::vector<std::int64_t> ids;
@@ -269,7 +271,7 @@ TEST_F(OpeningTest, UnreadableFilesAreRefusedAndLeftAsTheyWere) {
     sqlite3_open(plain.c_str(), &p);
     sqlite3_exec(p, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
     sqlite3_close(p);
-    cases[2].bytes = testing::FileBytes(plain);
+    cases[2].bytes = test::ReadBytes(plain);
     ASSERT_FALSE(cases[2].bytes.empty());
   }
   for (const Case& c : cases) {

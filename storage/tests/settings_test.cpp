@@ -4,12 +4,12 @@
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
-#include "storage/tests/test_home.h"
+#include "testsupport/temp_home.h"
 
 namespace sf {
 namespace {
 
-class SettingsTest : public testing::TempHome {};
+class SettingsTest : public test::TempHome {};
 
 TEST_F(SettingsTest, FilesLiveInTheirFolders) {
   EXPECT_EQ(HasetIniPath(), Home() / "Haset.ini");

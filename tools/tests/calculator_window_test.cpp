@@ -7,7 +7,7 @@
 #include "foundation/ini.h"
 #include "storage/settings.h"
 #include "tools/KANIDENTAKUPF.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/codepage.h"
 #include "foundation/folders.h"
 #include "tools/HelpPF.h"
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 #include "ui/message_box.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "tools/tests/window_test_support.h"
+#include "testsupport/dialog_harness.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

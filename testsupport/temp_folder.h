@@ -1,6 +1,7 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in
-// it when the test ends.
+// Scratch space for tests: a fresh folder removed with everything in it when the
+// test ends, an environment variable or time zone for one test, and whole-file
+// reads and writes.
 
 #include <unistd.h>
 
@@ -12,14 +13,14 @@
 #include <optional>
 #include <string>
 
-namespace sf::testing {
+namespace sf::test {
 
 class TempFolder {
  public:
   TempFolder() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("sf_foundation_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+            ("sf_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -85,4 +86,4 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace sf::testing
+}  // namespace sf::test

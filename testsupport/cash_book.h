@@ -1,5 +1,7 @@
 #pragma once
-// A small cash book for the entry dialog's tests, built through the storage API:
+// Cash books for tests, built through the storage API.
+//
+// FillEntryFixture: the items and groups below, no entry:
 //
 //   accounts   1 現金 (登録なし)          2 普通預金 (銀行, key F)   3 定期預金 (銀行, hidden)
 //   income     1001 賞与 (登録なし)        1003 給料 (給与, key A)     1004 副業 (給与, hidden, key A)
@@ -8,7 +10,12 @@
 //   groups     income 0 登録なし, 2 給与 (K); expense 0 登録なし, 3 食べ物 (T), 4 住まい (S),
 //              5 空 (E, holding only a hidden item); account 0 登録なし, 2 銀行 (B)
 
+#include <cstdint>
+#include <string>
+
 #include "storage/DbisamDb_K.h"
+#include "storage/catalogue.h"
+#include "storage/entries.h"
 
 namespace sf::test {
 
@@ -45,6 +52,20 @@ inline void FillEntryFixture(CashBookDb& db) {
   };
   for (const K& k : items) db.Exec(item, {k.id, k.bun, k.group, k.name, k.shown, k.sort, k.key});
   tx.Commit();
+}
+
+// One entry written as the program writes it: both sides' class and group come
+// from the catalogue (load it after changing items). Returns its id.
+inline std::int64_t AddEntry(CashBookDb& db, const Catalogue& catalogue, DateNumber date, int kari,
+                             int kasi, Amount amount, const std::string& description = "") {
+  SiwakeRecord r;
+  r.date = date;
+  r.kariId = kari;
+  r.kasiId = kasi;
+  r.amount = amount;
+  r.description = description;
+  FillSides(r, catalogue);
+  return InsertEntry(db, r);
 }
 
 }  // namespace sf::test
