@@ -5,6 +5,13 @@
 //   saifuna2_fixture haset-book NAME        Haset.ini names NAME as the cash book
 //   saifuna2_fixture expect-haset-book NAME exit status 1 unless Haset.ini names NAME
 //   saifuna2_fixture hide NAME ID           item ID of cash book NAME is not shown
+//   saifuna2_fixture item NAME ID BUN GROUP TEXT KEY
+//                                           one more item (KEY "-" for none), shown,
+//                                           last in its group
+//   saifuna2_fixture group NAME BUN ID TEXT KEY SORT
+//                                           one more group (KEY "-" for none)
+//   saifuna2_fixture catalogue NAME FILE    writes the items and groups of NAME into
+//                                           FILE, one a line
 //   saifuna2_fixture refuse NAME TEXT       the engine refuses to insert or delete an
 //                                           entry whose description is TEXT
 //   saifuna2_fixture dump NAME FILE         writes the entries, memos and start
@@ -123,6 +130,25 @@ int Dump(const std::string& name, const std::string& file) {
   return out ? 0 : 1;
 }
 
+// The items and groups, in a form a test can compare byte for byte:
+//   item<TAB>Kamokuid<TAB>KamokuBun<TAB>GroupNo<TAB>SortNo<TAB>HyoujiChk<TAB>Key<TAB>KisyuKingaku<TAB>KamokuName
+//   group<TAB>KamokuBun<TAB>Groupid<TAB>GSortNo<TAB>Key<TAB>Namae
+// (items in id order without the cash-book row 0; groups by class and number).
+int DumpCatalogue(const std::string& name, const std::string& file) {
+  sf::CashBookDb db = sf::OpenCashBook(name);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  sf::Statement items = db.Prepare(
+      "SELECT Kamokuid||char(9)||IFNULL(KamokuBun,'')||char(9)||IFNULL(GroupNo,'')||char(9)||IFNULL(SortNo,'')||"
+      "char(9)||IFNULL(HyoujiChk,'')||char(9)||IFNULL(Key,'')||char(9)||IFNULL(KisyuKingaku,''), KamokuName FROM KamokuTable WHERE Kamokuid<>0 ORDER BY Kamokuid");
+  while (items.Step()) out << "item\t" << items.Text(0) << "\t" << OneLine(items.Text(1)) << "\n";
+  sf::Statement groups = db.Prepare(
+      "SELECT IFNULL(KamokuBun,'')||char(9)||IFNULL(Groupid,'')||char(9)||IFNULL(GSortNo,'')||char(9)||"
+      "IFNULL(Key,''), Namae FROM GroupTable "
+      "ORDER BY KamokuBun, Groupid");
+  while (groups.Step()) out << "group\t" << groups.Text(0) << "\t" << OneLine(groups.Text(1)) << "\n";
+  return out ? 0 : 1;
+}
+
 // The file is damaged where only the entries of 20150601 lie: a page is tried
 // after another, from the end, until the start of the program (catalogue, the
 // ledger of 2011 to 2014, the sums, the memo, the password) still reads and
@@ -199,6 +225,25 @@ int main(int argc, char** argv) {
       if (argc < 4) return 2;
       sf::CashBookDb db = sf::OpenCashBook(name);
       db.Exec("UPDATE KamokuTable SET HyoujiChk=0 WHERE Kamokuid=?1", {std::stoll(argv[3])});
+    } else if (command == "item") {
+      if (argc < 8) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      const std::string key = argv[7];
+      db.Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,SortNo,HyoujiChk,Key) "
+              "VALUES (?1,?2,?3,?4,0,(SELECT IFNULL(MAX(SortNo),0)+1 FROM KamokuTable WHERE KamokuBun=?2 AND "
+              "GroupNo=?3),1,?5)",
+              {std::stoll(argv[3]), std::stoll(argv[4]), std::stoll(argv[5]), std::string(argv[6]),
+               key == "-" ? sf::SqlValue(nullptr) : sf::SqlValue(key)});
+    } else if (command == "group") {
+      if (argc < 8) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      const std::string key = argv[6];
+      db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae,Key,GSortNo) VALUES (?1,?2,?3,?4,?5)",
+              {std::stoll(argv[3]), std::stoll(argv[4]), std::string(argv[5]),
+               key == "-" ? sf::SqlValue(nullptr) : sf::SqlValue(key), std::stoll(argv[7])});
+    } else if (command == "catalogue") {
+      if (argc < 4) return 2;
+      return DumpCatalogue(name, argv[3]);
     } else if (command == "refuse") {
       if (argc < 4) return 2;
       sf::CashBookDb db = sf::OpenCashBook(name);

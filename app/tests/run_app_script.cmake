@@ -11,6 +11,8 @@
 #           equal NAME.opened
 #   NAME.data beside SCRIPT, when present: what the cash book 家計 holds after
 #           the last run (saifuna2_fixture dump), compared byte for byte
+#   NAME.catalogue beside SCRIPT, when present: the items and groups of 家計
+#           after the last run (saifuna2_fixture catalogue), compared byte for byte
 #   CHECK   fixture commands after the run, as SETUP
 #   UNTOUCHED when ON, every file under the data root's dat folder and Haset.ini
 #           must be byte for byte what they were before the run
@@ -93,6 +95,17 @@ if(EXISTS ${base}.data)
   file(READ ${base}.data want)
   if(NOT got STREQUAL want)
     message(FATAL_ERROR "the cash book differs from ${base}.data:\n--- got\n${got}--- want\n${want}")
+  endif()
+endif()
+if(EXISTS ${base}.catalogue)
+  execute_process(COMMAND ${FIXTURE} catalogue 家計 ${WORK}/catalogue.txt RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "reading the items failed (${rc}): ${err}")
+  endif()
+  file(READ ${WORK}/catalogue.txt got)
+  file(READ ${base}.catalogue want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "the items and groups differ from ${base}.catalogue:\n--- got\n${got}--- want\n${want}")
   endif()
 endif()
 if(UNTOUCHED)
