@@ -12,6 +12,9 @@
 // which covers the requery, the balances, the grid and the spoken text. Only the
 // key press is timed (manual time); putting the window where the press starts
 // from is not. draw_ms: the drawing that follows (the visible rows read), untimed.
+// ItemSettings*: the item settings' rules on the book: opening the expense
+// items, and registering them after a rename or after one item with about 10,000
+// entries moved to another group (entries: its entry count).
 // LedgerOpen*: what such a key reads of the book: the period opened from the
 // daily sums and its first 40 rows. Ledger{Day,Month,Year}: the whole period read.
 
@@ -29,9 +32,11 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "entry/item_settings.h"
 #include "foundation/dates.h"
 #include "ledger/MainFormPF.h"
 #include "ledger/ledger_query.h"
@@ -308,6 +313,86 @@ void BM_RefreshEntrySides(benchmark::State& state) {
   for (auto _ : state) RefreshEntrySides(b.db);
 }
 
+// --- The item settings ------------------------------------------------------------------
+
+// The listed item whose entries come nearest to 10,000, with its settings class.
+struct BusyItem {
+  int id = 0;
+  int settingsClass = 0;
+  long long entries = 0;
+};
+
+BusyItem ItemNearTenThousandEntries(Book& b) {
+  BusyItem best;
+  Statement st = b.db.Prepare(
+      "SELECT Kamokuid, KamokuBun, (SELECT COUNT(*) FROM SiwakeTable WHERE Kariid=k.Kamokuid) + "
+      "(SELECT COUNT(*) FROM SiwakeTable WHERE Kasiid=k.Kamokuid) FROM KamokuTable k WHERE Kamokuid>1",
+      false);
+  while (st.Step())
+    if (best.id == 0 || std::llabs(st.Int(2) - 10000) < std::llabs(best.entries - 10000))
+      best = {static_cast<int>(st.Int(0)), static_cast<int>(st.Int(1)) - 1, st.Int(2)};
+  return best;
+}
+
+int RowOf(const ItemSettings& s, int id) {
+  for (int i = 0; i < s.RowCount(); ++i)
+    if (s.Rows()[static_cast<size_t>(i)].id == id) return i;
+  throw std::runtime_error("item " + std::to_string(id) + " is not listed");
+}
+
+// Opening the item settings: the rows of the expense items and the free ids.
+void BM_ItemSettingsOpen(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ItemSettings s(b.db, b.cat, 2);
+    benchmark::DoNotOptimize(s.RowCount());
+  }
+}
+
+// Registering the expense items after one was renamed: no entry is rewritten.
+void BM_ItemSettingsRegisterRename(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  const int id = 2001;
+  const std::string name = b.cat.ItemName(id);
+  bool renamed = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ItemSettings s(b.db, b.cat, 2);
+    renamed = !renamed;
+    s.Rename(RowOf(s, id), renamed ? name + "改" : name);
+    state.ResumeTiming();
+    if (!s.Register(b.db, b.cat).empty()) state.SkipWithError("registration refused");
+    if (!s.RefreshedItems().empty()) state.SkipWithError("entries rewritten");
+  }
+  if (renamed) {  // the book as it was for the other measurements
+    ItemSettings s(b.db, b.cat, 2);
+    s.Rename(RowOf(s, id), name);
+    s.Register(b.db, b.cat);
+  }
+}
+
+// Registering after the item with nearest to 10,000 entries moved to another group:
+// its entries' class and group copies are rewritten.
+void BM_ItemSettingsRegisterRegroup(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  const BusyItem item = ItemNearTenThousandEntries(b);
+  const int group = b.cat.ItemGroup(item.id);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ItemSettings s(b.db, b.cat, item.settingsClass);
+    s.StepGroup(RowOf(s, item.id), "グループ");
+    state.ResumeTiming();
+    if (!s.Register(b.db, b.cat).empty()) state.SkipWithError("registration refused");
+  }
+  state.counters["entries"] = static_cast<double>(item.entries);
+  state.counters["item"] = item.id;
+  for (int guard = 0; b.cat.ItemGroup(item.id) != group && guard < 10; ++guard) {
+    ItemSettings s(b.db, b.cat, item.settingsClass);
+    s.StepGroup(RowOf(s, item.id), "グループ");
+    s.Register(b.db, b.cat);
+  }
+}
+
 // --- The ledger window --------------------------------------------------------------
 
 // One ledger window per book, opened as at start-up (Haset.ini names the book);
@@ -453,6 +538,15 @@ void RegisterAll() {
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("ItemSettingsOpen", BM_ItemSettingsOpen)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ItemSettingsRegisterRename", BM_ItemSettingsRegisterRename)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("ItemSettingsRegisterRegroup", BM_ItemSettingsRegisterRegroup)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
   }
   // The window's keys last, each size after the other so the two are compared
   // under the same conditions.

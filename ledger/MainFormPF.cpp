@@ -10,10 +10,14 @@
 #include <QVBoxLayout>
 
 #include "entry/AddPF.h"
+#include "entry/GroupHenPF.h"
+#include "entry/HinmokuSetPF.h"
 #include "entry/InputPF.h"
+#include "entry/KisyuKingakuSetPF.h"
 #include "entry/MemoPF.h"
 #include "entry/PasswordPF.h"
 #include "entry/SELECTPF.h"
+#include "entry/TeigiPF.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "foundation/product.h"
@@ -280,6 +284,17 @@ void TMainFormF::BuildMenus() {
   AddMenu("sukkinhinmokug", "出金品目", items);
 
   QMenu* settings = AddMenu("K0", "設定(&S)");
+  // The captions that hold labels are set by KoumokuNameSet.
+  AddCommand(settings, "KozaSet", "口座設定(&A)", 0, &TMainFormF::HinmokuSetClick);
+  QMenu* itemSettings = AddMenu("HinmokuSetHen", "品目設定(&I)", settings);
+  AddCommand(itemSettings, "HinmokuSet1", "入金品目設定", 1, &TMainFormF::HinmokuSetClick);
+  AddCommand(itemSettings, "HinmokuSet2", "出金品目設定", 2, &TMainFormF::HinmokuSetClick);
+  QMenu* groupSettings = AddMenu("groupsetg", "グループ設定(&G)", settings);
+  AddCommand(groupSettings, "N8", "口座グループ", 1, &TMainFormF::BunruiSetClick);
+  AddCommand(groupSettings, "N9", "入金品目グループ", 2, &TMainFormF::BunruiSetClick);
+  AddCommand(groupSettings, "N10", "出金品目グループ", 3, &TMainFormF::BunruiSetClick);
+  AddCommand(settings, "kisyukingakusetg", "期首金額設定(&B)", 0, &TMainFormF::KisyuKingakuClick);
+  AddCommand(settings, "teigig", "定義設定(&D)", 0, &TMainFormF::teigigClick);
   AddCommand(settings, "K9", "起動パスワード設定(&P)", 9, &TMainFormF::KidoPaswordSetClick);
   AddCommand(settings, "K5", "単語編集", 5, &TMainFormF::K5Click);
 
@@ -332,6 +347,15 @@ void TMainFormF::KoumokuNameSet() {
   Menu("NyuSykinHen")->setTitle(Q("追加時" + r + s + "設定"));
   Command("NyuSykin1")->setText(Q(r));
   Command("NyuSykin2")->setText(Q(s));
+  const std::string g = Label("group");
+  Command("KozaSet")->setText(Q(k + "設定(&A)"));
+  Menu("HinmokuSetHen")->setTitle(Q(h + "設定(&I)"));
+  Command("HinmokuSet1")->setText(Q(r + h + "設定"));
+  Command("HinmokuSet2")->setText(Q(s + h + "設定"));
+  Menu("groupsetg")->setTitle(Q(g + "設定(&G)"));
+  Command("N8")->setText(Q(k + g));
+  Command("N9")->setText(Q(r + h + g));
+  Command("N10")->setText(Q(s + h + g));
 }
 
 void TMainFormF::HyojiYosik() {
@@ -605,8 +629,10 @@ void TMainFormF::GridSet() {
   for (int c = 0; c < g.ColCount(); ++c)
     if (g.keys[c] == "tekiyo") stretch = c;
   grid_->SetStretchColumn(stretch);
-  // Without stored widths, widths that fit the texts in the zoom's font.
-  if (!grid_->RestoreColumnWidths()) grid_->FitColumnWidths();
+  // Without stored widths, widths that fit the texts in the zoom's font, kept
+  // while the user steps through the periods of one item and view.
+  if (!grid_->RestoreColumnWidths())
+    grid_->FitColumnWidthsFor(QString::number(g.item) + QLatin1Char('/') + QString::number(g.viewKind));
   movingCursor_ = false;
   drawnRevision_ = model_->Revision();
 }
@@ -788,6 +814,53 @@ void TMainFormF::SeratPasteCon() {
 }
 
 // --- Settings menu ---------------------------------------------------------------------------
+
+void TMainFormF::HinmokuSetClick(int settingsClass) {
+  ready_ = false;
+  const std::string result = RunItemSettings(this, *db_, catalogue_, settingsClass);
+  ready_ = true;
+  LedgerOutcome out;
+  if (!result.empty()) {
+    // The item lists changed: back to cash, with the menus built anew. A
+    // failed requery's message comes with the switch's outcome.
+    if (SharedSettings().currentItem != 1) out = model_->SwitchItem(0, 1);
+    else model_->DataSQLSet();
+    HinmokuMenuSet();
+    if (QAction* totals = Command("Syukei4g")) totals->setText(Q(catalogue_.ItemName(1) + " 集計 "));
+  }
+  Show({out.message, model_->AnnounceLedger()});
+}
+
+void TMainFormF::BunruiSetClick(int tag) {
+  ready_ = false;
+  RunGroupSettings(this, *db_, catalogue_, tag - 1);
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::KisyuKingakuClick() {
+  ResetSpeech();
+  ready_ = false;
+  const std::string result = RunOpeningBalances(this, *db_, catalogue_);
+  ready_ = true;
+  // The carried-over balances include the opening balances.
+  if (!result.empty()) model_->DataSQLSet();
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::teigigClick() {
+  ready_ = false;
+  const std::string result = RunLabelDefinitions(this);
+  ready_ = true;
+  if (!result.empty()) {
+    KoumokuNameSet();
+    // The grid titles are labels: the grid is built again, the cursor stays.
+    const int row = model_->Row(), col = model_->Col();
+    model_->DataSQLSet();
+    model_->SetCursor(row, col);
+  }
+  Show({{}, model_->AnnounceLedger()});
+}
 
 void TMainFormF::KidoPaswordSetClick() {
   ready_ = false;

@@ -86,6 +86,11 @@ class TMainFormF : public SfForm {
   void SeratCopyCon();
   void SeratPasteCon();
   void SeratDelCon();
+  // The settings windows of the settings menu; each clears ready_ while it is open.
+  void HinmokuSetClick(int settingsClass);  // item settings: 0 accounts, 1 income, 2 expense items
+  void BunruiSetClick(int tag);             // group settings: Tag 1 to 3 for classes 0 to 2
+  void KisyuKingakuClick();                 // opening balances
+  void teigigClick();                       // label definitions
   void KidoPaswordSetClick();
   void K5Click();
   // GridYmiage(prefix, cursor row, column 0).

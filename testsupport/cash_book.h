@@ -1,7 +1,8 @@
 #pragma once
-// Cash books for tests, built through the storage API.
+// Cash books for tests, built through the storage API or written raw.
 //
-// FillEntryFixture: the items and groups below, no entry:
+// FillEntryFixture: the items and groups below, no entry (fixture_book.h has a
+// gtest fixture with that cash book open):
 //
 //   accounts   1 現金 (登録なし)          2 普通預金 (銀行, key F)   3 定期預金 (銀行, hidden)
 //   income     1001 賞与 (登録なし)        1003 給料 (給与, key A)     1004 副業 (給与, hidden, key A)
@@ -9,6 +10,8 @@
 //              2003 菓子 (食べ物, key A)   2004 家賃 (住まい)          2005 古い (空, hidden)
 //   groups     income 0 登録なし, 2 給与 (K); expense 0 登録なし, 3 食べ物 (T), 4 住まい (S),
 //              5 空 (E, holding only a hidden item); account 0 登録なし, 2 銀行 (B)
+//
+// FillSmallBook: four items without groups, for the ledger.
 
 #include <cstdint>
 #include <string>
@@ -54,18 +57,39 @@ inline void FillEntryFixture(CashBookDb& db) {
   tx.Commit();
 }
 
+// The ledger's small cash book, in a new one without default items: cash (1)
+// with 1,000 and 銀行 (2) with 5,000 brought forward, the income item 給与 (1001)
+// and the expense item 食費 (2001), none in a group; no entry.
+inline void FillSmallBook(CashBookDb& db) {
+  db.Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,HyoujiChk) VALUES "
+          "(2,1,0,'銀行',5000,1),(1001,2,0,'給与',0,1),(2001,3,0,'食費',0,1)");
+  db.Exec("UPDATE KamokuTable SET KisyuKingaku=1000 WHERE Kamokuid=1");
+}
+
 // One entry written as the program writes it: both sides' class and group come
-// from the catalogue (load it after changing items). Returns its id.
+// from the catalogue (load it after changing items). `registered` is the day
+// stored as its registration and last change (0: none). Returns its id.
 inline std::int64_t AddEntry(CashBookDb& db, const Catalogue& catalogue, DateNumber date, int kari,
-                             int kasi, Amount amount, const std::string& description = "") {
+                             int kasi, Amount amount, const std::string& description = "",
+                             DateNumber registered = 0) {
   SiwakeRecord r;
   r.date = date;
   r.kariId = kari;
   r.kasiId = kasi;
   r.amount = amount;
   r.description = description;
+  r.registered = r.changed = registered;
   FillSides(r, catalogue);
   return InsertEntry(db, r);
+}
+
+// One entry written with raw SQL, as another tool may write it: the date, the
+// two items, the amount and perhaps a description (no class or group, no
+// registration day), and any date, even one that names no real day.
+inline void AddRawEntry(CashBookDb& db, DateNumber date, int kari, int kasi, Amount amount,
+                        const SqlValue& description = nullptr) {
+  db.Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku,Tekiyou) VALUES (?1,?2,?3,?4,?5)",
+          {date, kari, kasi, static_cast<long long>(amount), description});
 }
 
 }  // namespace sf::test

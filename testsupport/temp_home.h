@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "testsupport/temp_folder.h"
@@ -17,28 +18,30 @@ namespace sf::test {
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sf_storage_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("SAIFUNA2_HOME", home_.c_str(), 1);
-    setenv("LANG", "C.UTF-8", 1);
+    home_.emplace();
+    SetEnv("SAIFUNA2_HOME", home_->path().string());
+    SetEnv("LANG", "C.UTF-8");
   }
   void TearDown() override {
-    unsetenv("SAIFUNA2_HOME");
-    unsetenv("SAIFUNA2_SHARE");
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
+    env_.RestoreAll();
+    home_.reset();
   }
-  const std::filesystem::path& Home() const { return home_; }
+  const std::filesystem::path& Home() const { return home_->path(); }
 
   // A share folder without any shipped resource.
   void UseEmptyShareFolder() {
-    std::filesystem::create_directories(home_ / "empty_share");
-    setenv("SAIFUNA2_SHARE", (home_ / "empty_share").c_str(), 1);
+    std::filesystem::create_directories(Home() / "empty_share");
+    SetEnv("SAIFUNA2_SHARE", (Home() / "empty_share").string());
   }
 
+  // An environment variable set or removed for the rest of the test; put back
+  // as it was when the test ends.
+  void SetEnv(const std::string& name, const std::string& value) { env_.Set(name, value); }
+  void UnsetEnv(const std::string& name) { env_.Unset(name); }
+
  private:
-  std::filesystem::path home_;
+  std::optional<TempFolder> home_;
+  EnvChanges env_;
 };
 
 // FNV-1a of the file's bytes (and its size), enough to see any change.

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "storage/settings.h"
+#include "ui/display.h"
 #include "ui/message_box.h"
 
 namespace sf {
@@ -44,6 +45,7 @@ THelpF::THelpF(HelpBook book, QWidget* parent)
   const Seti_r& s = SharedSettings();
   FinishBuilding();
   ApplyZoom(s.zoom);
+  memo_->setFont(ZoomFont(s.zoom));  // the text as large as its contents
   // The contents as wide as their longest heading at this zoom level, leaving
   // the text at least two fifths of the screen.
   grid_->FitColumnWidths(grid_->RowCount());

@@ -5,16 +5,20 @@
 //
 // What must hold in every scheme and zoom level (a low-vision user finds the
 // cursor at a glance): the current cell and the focused control are drawn in
-// the inverse of their usual colours, inside a ring of their usual background,
-// so they differ from every neighbour, be it a plain, a fixed (already
-// inverted) or a merged cell, by at least 4.5:1 (WCAG contrast ratio). The
-// green schemes' own pair reaches only 4.1:1; there the cursor is white
-// (MarkColour), which stands out from both of their colours.
+// the inverse of their usual colours, inside a ring of their usual background
+// (CursorRingWidth: at least 3 px, growing with the zoom), so they differ from
+// every neighbour, be it a plain, a fixed (already inverted) or a merged cell,
+// by at least 4.5:1 (WCAG contrast ratio); beside a neighbour of the fill's own
+// colour the ring is twice as thick. The green schemes' own pair reaches only
+// 4.1:1; there the cursor is white (MarkColour), which stands out from both of
+// their colours. Scroll bars, check boxes, radio buttons and menu bars are in
+// the scheme too, and every menu of a menu bar stays in view.
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
+class QMenuBar;
 class QWidget;
 
 namespace sf {
@@ -43,8 +47,12 @@ QString JapaneseFontFamily();
 QFont ZoomFont(int zoom);
 
 // Thickness in pixels of the ring around the current cell and the focused
-// control at a zoom level: it grows with the font.
+// control at a zoom level: 3 at the normal size, an eighth of the font's height
+// above it (17 at the largest level).
 int CursorRingWidth(int zoom);
+// Thickness in pixels of a scroll bar at a zoom level: it grows with the font,
+// so that the thumb stays easy to see and to hit.
+int ScrollBarWidth(int zoom);
 
 // The scheme's colours on the widget and everything inside it: text and window
 // colours, and the cursor drawn in the inverse colours so it stays visible.
@@ -52,8 +60,18 @@ void ApplySchemeColours(QWidget* widget, int scheme);
 
 // The fields, lists, buttons and check boxes of a window in the scheme: a
 // visible border also on an empty field, and the focused control inverted with
-// a thick border. Set on the window, it reaches every control inside.
+// a thick border; check boxes and radio buttons with marks as large as the font;
+// scroll bars in the scheme's colours, the thumb in the font colour on a track
+// of the background. Set on the window, it reaches every control inside.
 QString ControlStyleSheet(int scheme, int zoom);
+
+// The font of a menu bar at a zoom level: the zoom's own font, made smaller
+// (never below the normal size) until every menu of the bar fits `width`
+// pixels side by side. The bar's menus open in the zoom's own font: at the large
+// levels a bar that hid menus behind an overflow mark would leave them out of
+// sight, and a bar on several lines would break Left and Right moving from menu
+// to menu.
+QFont MenuBarFont(const QMenuBar* bar, int zoom, int width);
 
 // A window of the kit's own (message box, chooser) and its menus in the current
 // scheme and zoom level: colours, the zoom font, the control style.

@@ -115,8 +115,11 @@ void TrackComposition(const QInputMethodEvent* event) {
 }
 
 // What an input method's commit put into the field (after the field's own
-// rules cut or refused it): the text between the unchanged start and end.
-QString Landed(const QString& before, const QString& now) {
+// rules cut or refused it): the text between the unchanged start and end. A
+// selection the commit replaced counts as gone, so that "住居" typed over a
+// selected "住まい" is said whole, not as "居".
+QString Landed(QString before, int selectionStart, int selectionLength, const QString& now) {
+  if (selectionStart >= 0 && selectionLength > 0) before.remove(selectionStart, selectionLength);
   const Change c = Diff(before, now);
   return c.insertedLength > 0 ? now.mid(c.start, c.insertedLength) : QString();
 }
@@ -236,10 +239,12 @@ void SfEdit::keyReleaseEvent(QKeyEvent* event) {
 void SfEdit::inputMethodEvent(QInputMethodEvent* event) {
   TrackComposition(event);
   const QString before = text();
+  const int selectedFrom = selectionStart(), selectedLength = selectionLength();
   UserEdit([&] { QLineEdit::inputMethodEvent(event); });
   if (event->commitString().isEmpty()) return;
   committed_ = true;
-  if (caretSpeech_ && !PasswordMode()) SpeakCommittedText(Landed(before, text()).toStdString());
+  if (caretSpeech_ && !PasswordMode())
+    SpeakCommittedText(Landed(before, selectedFrom, selectedLength, text()).toStdString());
 }
 
 void SfEdit::dropEvent(QDropEvent* event) {
@@ -311,10 +316,14 @@ void SfMemo::keyReleaseEvent(QKeyEvent* event) {
 void SfMemo::inputMethodEvent(QInputMethodEvent* event) {
   TrackComposition(event);
   const QString before = toPlainText();
+  const QTextCursor cursor = textCursor();
+  const int selectedFrom = cursor.selectionStart();
+  const int selectedLength = cursor.selectionEnd() - cursor.selectionStart();
   UserEdit([&] { QPlainTextEdit::inputMethodEvent(event); });
   if (event->commitString().isEmpty()) return;
   committed_ = true;
-  if (caretSpeech_) SpeakCommittedText(Landed(before, toPlainText()).toStdString());
+  if (caretSpeech_)
+    SpeakCommittedText(Landed(before, selectedFrom, selectedLength, toPlainText()).toStdString());
 }
 
 void SfMemo::insertFromMimeData(const QMimeData* source) {

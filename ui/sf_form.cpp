@@ -163,11 +163,28 @@ void SfForm::ApplyControlLook() {
   const int scheme = scheme_ ? scheme_ : SharedSettings().colourScheme;
   const int zoom = zoom_ ? zoom_ : SharedSettings().zoom;
   setStyleSheet(ControlStyleSheet(scheme, zoom));
-  // Menus open as windows of their own: the font is set on each, not inherited.
+  // Menus open as windows of their own: the font is set on each, not inherited
+  // from the bar, whose font may be smaller.
   const QFont f = ZoomFont(zoom);
-  if (menuBar_) menuBar_->setFont(f);
   for (const QPointer<QMenu>& menu : menus_)
     if (menu) menu->setFont(f);
+  FitMenuBar();
+}
+
+void SfForm::FitMenuBar() {
+  menuBarFitPending_ = false;
+  if (!menuBar_) return;
+  const QFont f = MenuBarFont(menuBar_, zoom_ ? zoom_ : SharedSettings().zoom, width());
+  if (menuBar_->font() != f) menuBar_->setFont(f);
+}
+
+void SfForm::FitMenuBarLater() {
+  if (!menuBar_ || menuBarFitPending_) return;
+  menuBarFitPending_ = true;
+  QPointer<SfForm> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->menuBarFitPending_) self->FitMenuBar();
+  });
 }
 
 // --- caption, opening, closing ------------------------------------------------------
@@ -417,6 +434,14 @@ void SfForm::VoiceFocus(QWidget* w) {
 
 bool SfForm::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::Resize:
+      if (watched == this) FitMenuBarLater();
+      break;
+    case QEvent::ActionAdded:
+    case QEvent::ActionChanged:
+    case QEvent::ActionRemoved:
+      if (watched == menuBar_) FitMenuBarLater();
+      break;
     case QEvent::ChildAdded: {
       auto* child = static_cast<QChildEvent*>(event)->child();
       if (auto* w = qobject_cast<QWidget*>(child)) Hook(w);

@@ -17,7 +17,8 @@
 //   drops its unspoken announcement.
 // - the colour scheme and zoom level of the display settings (display.h): the
 //   grids, the menus, and the borders of the controls (thick and inverted on the
-//   focused one).
+//   focused one); the menu bar keeps every menu in view, its font made smaller
+//   where the zoom's would not fit the window's width.
 // - its place in form.ini under the form name (window_place.h), restored at the
 //   first show and stored when it closes.
 // - modal opening (ShowModal) and FormCloseQuery, which may keep it open; the
@@ -209,6 +210,11 @@ class SfForm : public QDialog {
                    const QKeySequence& shortcut);
   void PlaceMenuBar();
   void ApplyControlLook();
+  // The menu bar's font: the zoom's, smaller where the menus would not all fit
+  // the window's width (display.h MenuBarFont). Again after a resize or a
+  // changed caption, once the events of the moment are done.
+  void FitMenuBar();
+  void FitMenuBarLater();
   void ReportCaption();
   bool StandardKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
@@ -218,6 +224,7 @@ class SfForm : public QDialog {
   QHash<QString, QPointer<QMenu>> menus_;
   int scheme_ = 0;
   int zoom_ = 0;
+  bool menuBarFitPending_ = false;
   bool shown_ = false;
   bool closing_ = false;
   bool remembersPlace_ = true;

@@ -1,6 +1,7 @@
 #include "ui/sf_grid.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractTableModel>
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -212,49 +214,105 @@ class SfGridDelegate : public QStyledItemDelegate {
   explicit SfGridDelegate(SfGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QVariant bgData = index.data(Qt::BackgroundRole);
-    const QVariant fgData = index.data(Qt::ForegroundRole);
     // The scheme's own colours: a style sheet of the window may repolish the
     // grid's palette.
     const SchemeQColours scheme = ColourScheme(grid_->ColourSchemeNumber());
-    const QColor bg = bgData.isValid() ? bgData.value<QBrush>().color() : scheme.background;
+    const QColor bg = Background(index);
+    const QVariant fgData = index.data(Qt::ForegroundRole);
     const QColor fg = fgData.isValid() ? fgData.value<QBrush>().color() : scheme.font;
     const QRect r = option.rect;
     const bool current = index == grid_->currentIndex();
     painter->save();
     painter->fillRect(r, bg);
-    int ring = 0;
+    QRect fill = r;
     QColor ink = fg;
+    QColor fillColour = bg;
     if (current) {
       // Inverted, unless the scheme's pair is too weak (MarkColour).
       const int n = grid_->ColourSchemeNumber();
       const bool strong = ContrastRatio(scheme.font, scheme.background) >= 4.5;
-      ring = std::min(CursorRingWidth(grid_->Zoom()), std::max(2, r.height() / 9));
-      painter->fillRect(r.adjusted(ring, ring, -ring, -ring), strong ? fg : MarkColour(n));
+      fillColour = strong ? fg : MarkColour(n);
       ink = strong ? bg : MarkTextColour(n);
+      fill = FillRect(index, r, fillColour);
+      painter->fillRect(fill, fillColour);
     }
-    // A cell wider than the view (a merged row) puts its text in the part in view.
+    // A merged row wider than the view puts its text in the part in view.
     QRect textRect = r;
-    if (r.width() > grid_->viewport()->width() / 2) {
+    if (grid_->columnSpan(index.row(), index.column()) > 1 && r.width() > grid_->viewport()->width() / 2) {
       const QRect area = index.column() == 0 ? grid_->viewport()->rect() : grid_->ScrollingArea();
       const QRect shown = r.intersected(QRect(area.left(), r.top(), area.width(), r.height()));
       if (shown.width() > 0) textRect = shown;
     }
     const int pad = std::max(4, CursorRingWidth(grid_->Zoom()) + 2);
     textRect.adjust(pad, 0, -pad, 0);
-    painter->setClipRect(r.adjusted(ring, ring, -ring, -ring));
+    // A thick side pushes the text off it.
+    if (current) textRect.adjust(std::max(fill.left() - r.left() + 2 - pad, 0), 0,
+                                 -std::max(r.right() - fill.right() + 2 - pad, 0), 0);
     painter->setFont(option.font);
-    painter->setPen(ink);
     const QVariant align = index.data(Qt::TextAlignmentRole);
     const Qt::Alignment a =
         align.isValid() ? Qt::Alignment(align.toInt()) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    painter->drawText(textRect, static_cast<int>(a | Qt::TextSingleLine),
-                      option.fontMetrics.elidedText(text, Qt::ElideRight, std::max(textRect.width(), 0)));
+    const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                       std::max(textRect.width(), 0));
+    const int flags = static_cast<int>(a | Qt::TextSingleLine);
+    if (current) {
+      // The glyphs stay whole where a low row leaves them reaching into the
+      // ring: there they are drawn in the ring's own ink.
+      QRegion ringArea(r);
+      ringArea -= QRegion(fill);
+      painter->setClipRegion(ringArea);
+      painter->setPen(fg);
+      painter->drawText(textRect, flags, text);
+    }
+    painter->setClipRect(current ? fill : r);
+    painter->setPen(ink);
+    painter->drawText(textRect, flags, text);
     painter->restore();
   }
 
  private:
+  // The usual background of a cell: the model's, else the scheme's.
+  QColor Background(const QModelIndex& index) const {
+    const QVariant bgData = index.data(Qt::BackgroundRole);
+    return bgData.isValid() ? bgData.value<QBrush>().color() : ColourScheme(grid_->ColourSchemeNumber()).background;
+  }
+  // The background shown at data cell (col, row): a merged area's, or the
+  // cell's own; nothing outside the grid.
+  std::optional<QColor> BackgroundAt(int col, int row) const {
+    if (row < 1 || row >= grid_->RowCount() || col < 0 || col >= grid_->VisibleColCount()) return std::nullopt;
+    const auto [c, r] = grid_->BaseCell(col, row);
+    return Background(grid_->model()->index(r - 1, c));
+  }
+
+  // The inverted part of the current cell: inside a ring of its usual
+  // background, the zoom's ring (never less than 3 px, never more than a fifth
+  // of the cell), twice as thick at the left or right where the neighbour has
+  // the fill's own colour (the fixed column, a plain cell beside the fixed
+  // column's cursor), so that the cursor still stands apart from it at a
+  // glance. Above and below the ring stays as it is: the text needs the
+  // height.
+  QRect FillRect(const QModelIndex& index, const QRect& r, const QColor& fill) const {
+    const int ring = std::max(3, std::min(CursorRingWidth(grid_->Zoom()), r.height() / 5));
+    const int col = index.column();
+    const int row = index.row() + 1;
+    const int cols = grid_->columnSpan(index.row(), col);
+    const int rows = grid_->rowSpan(index.row(), col);
+    auto alike = [&](std::optional<QColor> next) { return next && ContrastRatio(*next, fill) < 4.5; };
+    auto alongCol = [&](int atCol) {
+      for (int rr = row; rr < row + rows; ++rr)
+        if (alike(BackgroundAt(atCol, rr))) return true;
+      return false;
+    };
+    // Left of a cell scrolled up to the frozen column lies the fixed column.
+    const int frozen = grid_->FrozenWidth();
+    const bool besideFrozen = frozen > 0 && col > 0 && r.left() <= frozen + 1;
+    const bool left = besideFrozen ? alike(BackgroundAt(0, row)) : alongCol(col - 1);
+    const bool right = alongCol(col + cols);
+    int l = left ? 2 * ring : ring, rt = right ? 2 * ring : ring;
+    if (l + rt > r.width() / 2) l = rt = ring;
+    return r.adjusted(l, ring, -rt, -ring);
+  }
+
   SfGrid* grid_;
 };
 
@@ -266,9 +324,15 @@ class SfGridHeader : public QHeaderView {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QHeaderView::paintEvent(event);
+    QPainter p(viewport());
+    // Right of the last column the title row goes on in the scheme's
+    // background, not the platform's grey.
+    const int end = count() > 0 ? sectionViewportPosition(count() - 1) + sectionSize(count() - 1) : 0;
+    if (end < viewport()->width())
+      p.fillRect(QRect(end, 0, viewport()->width() - end, viewport()->height()),
+                 ColourScheme(grid_->ColourSchemeNumber()).background);
     const int w = grid_->FrozenWidth();
     if (w <= 0) return;
-    QPainter p(viewport());
     paintSection(&p, QRect(0, 0, w, viewport()->height()), 0);
   }
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
@@ -492,8 +556,10 @@ void SfGrid::SetColWidth(int col, int width) {
 }
 
 void SfGrid::SetStretchColumn(int col) {
-  stretchCol_ = col >= 0 && col < VisibleColCount() ? col : -1;
-  stretchOwnWidth_ = stretchCol_ >= 0 ? ColWidth(stretchCol_) : -1;
+  col = col >= 0 && col < VisibleColCount() ? col : -1;
+  // The same column again keeps its own width: its present width is stretched.
+  if (col != stretchCol_ || stretchOwnWidth_ < 0) stretchOwnWidth_ = col >= 0 ? ColWidth(col) : -1;
+  stretchCol_ = col;
   Stretch();
 }
 
@@ -507,25 +573,54 @@ void SfGrid::Stretch() {
   ProgramWidth(stretchCol_, stretchOwnWidth_ + std::max(spare, 0));
 }
 
-void SfGrid::FitColumnWidths(int rows) {
+int SfGrid::NeededWidth(int c, int first, int last) const {
   const QFontMetrics fm(font());
   const QFontMetrics titleFm(horizontalHeader()->font());
   const int pad = 2 * (std::max(4, CursorRingWidth(zoom_) + 2)) + fm.averageCharWidth();
-  const int cap = std::max(viewport()->width(), 400) / 2;
+  // Half the view; a grid not laid out yet has none: half the screen.
+  const QScreen* shownOn = screen();
+  const int room = isVisible() || !shownOn ? viewport()->width() : shownOn->availableGeometry().width();
+  const int cap = std::max(room, 400) / 2;
+  int w = titleFm.horizontalAdvance(Cell(c, 0));
+  for (int r = std::max(first, 1); r <= last; ++r) {
+    if (BaseCell(c, r) != std::make_pair(c, r)) continue;
+    // A merged cell's text has the merged width; it does not widen one column.
+    bool merged = false;
+    for (const MergedArea& m : merged_)
+      if (m.col == c && m.row == r && m.colSpan > 1) merged = true;
+    if (!merged) w = std::max(w, fm.horizontalAdvance(Cell(c, r)));
+  }
+  w = std::max(w, fm.horizontalAdvance(QStringLiteral("00")));
+  return std::min(w + pad, cap);
+}
+
+void SfGrid::FitColumnWidths(int rows) {
   const int last = std::min(RowCount() - 1, std::max(rows, 1));
   for (int c = 0; c < VisibleColCount(); ++c) {
-    int w = titleFm.horizontalAdvance(Cell(c, 0));
-    for (int r = 1; r <= last; ++r) {
-      if (BaseCell(c, r) != std::make_pair(c, r)) continue;
-      // A merged cell's text has the merged width; it does not widen one column.
-      bool merged = false;
-      for (const MergedArea& m : merged_)
-        if (m.col == c && m.row == r && m.colSpan > 1) merged = true;
-      if (!merged) w = std::max(w, fm.horizontalAdvance(Cell(c, r)));
+    const int w = NeededWidth(c, 1, last);
+    if (c == stretchCol_) stretchOwnWidth_ = w;
+    ProgramWidth(c, w);
+  }
+  Stretch();
+}
+
+void SfGrid::FitColumnWidthsFor(const QString& view, int rows) {
+  const QString fitted = QStringLiteral("%1|%2|%3|%4").arg(view).arg(zoom_).arg(scheme_).arg(VisibleColCount());
+  if (fitted != fittedView_) {
+    fittedView_ = fitted;
+    FitColumnWidths(rows);
+    return;
+  }
+  const int screen = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize())) + 1;
+  const int top = std::max(rowAt(0), 0) + 1;  // grid rows: the title row is 0
+  for (int c = 0; c < VisibleColCount(); ++c) {
+    const int w = std::max(NeededWidth(c, 1, std::min(screen, RowCount() - 1)),
+                           NeededWidth(c, top, std::min(top + screen, RowCount() - 1)));
+    if (c == stretchCol_) {
+      if (w > stretchOwnWidth_) stretchOwnWidth_ = w;
+    } else if (w > ColWidth(c)) {
+      ProgramWidth(c, w);
     }
-    w = std::max(w, fm.horizontalAdvance(QStringLiteral("00")));
-    if (c == stretchCol_) stretchOwnWidth_ = std::min(w + pad, cap);
-    ProgramWidth(c, std::min(w + pad, cap));
   }
   Stretch();
 }

@@ -15,13 +15,18 @@
 //   still one table for assistive technology); the cursor may still stand in
 //   it, as the windows read it.
 // - The current cell is drawn in the inverse of its usual colours inside a
-//   ring of its usual background (display.h), focused or not, and is scrolled
+//   ring of its usual background (display.h), twice as thick at a left or
+//   right neighbour of the fill's own colour, focused or not, and is scrolled
 //   into view whenever it is set, the zoom changes or the grid is resized.
+//   Its text stays whole: where a low row lets it reach into the ring it is
+//   drawn there in the ring's ink.
 // - A merged cell wider than the view places its text in the part in view.
 // - Merged cells cover data rows only; the cursor moves over a merged cell as
 //   over one cell and stands on its top-left cell.
 // - Column widths set by the program never count as a user resize; after the
 //   user resizes a column EndColumnSize(col) is emitted once the resize is over.
+//   Widths fitted for one view (FitColumnWidthsFor) only grow until the view,
+//   the zoom level or the colour scheme changes.
 // - Every accessibility query is answered with the real cell text, also for
 //   coordinates outside the grid (they are clamped), and never after the grid is
 //   gone (grid_accessible.h).
@@ -101,8 +106,17 @@ class SfGrid : public QTableView {
   int Zoom() const { return zoom_; }
   int ColourSchemeNumber() const { return scheme_; }
   // Widths that fit the title and the texts of the first data rows (at most
-  // `rows` of them) in the grid's font, each at most half the view wide.
+  // `rows` of them) in the grid's font, each at most half the view wide (half
+  // the screen while the grid is not shown yet).
   void FitColumnWidths(int rows = 400);
+  // The same, kept while one view of the window's data (`view`: what its
+  // columns show, e.g. the item and the view kind) is shown at one zoom level
+  // and colour scheme: the first call for a view fits afresh; later ones (the
+  // next period, a changed entry) measure only the rows a screen shows at the
+  // top and where the grid stands, and widen a column whose text there is
+  // wider, never narrowing one, so columns stay still while the user steps
+  // through periods and stepping costs no more than a screen of rows.
+  void FitColumnWidthsFor(const QString& view, int rows = 400);
   // The column that takes the view's spare width, so the grid fills the window
   // (-1: none). Its own width stays the one set or stored.
   void SetStretchColumn(int col);
@@ -149,6 +163,9 @@ class SfGrid : public QTableView {
   void ProgramWidth(int col, int width);
   void OnSectionResized(int section, int oldSize, int newSize);
   void Stretch();
+  // The width column c's title and the texts of rows first..last need, with
+  // the padding and at most half the view.
+  int NeededWidth(int c, int first, int last) const;
 
   struct MergedArea {
     int col, row, colSpan, rowSpan;  // grid coordinates
@@ -169,6 +186,7 @@ class SfGrid : public QTableView {
   int lastRow_ = 1;
   int stretchCol_ = -1;
   int stretchOwnWidth_ = -1;  // the stretch column's width before stretching
+  QString fittedView_;        // the view, zoom and scheme the widths were fitted for
 };
 
 }  // namespace sf

@@ -2,39 +2,18 @@
 // stepping, the amount and description checks, and what it writes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "entry/add_rules.h"
-#include "testsupport/cash_book.h"
 #include "storage/SaifunaKansuuP.h"
+#include "testsupport/cash_book.h"
+#include "testsupport/fixture_book.h"
 
 namespace sf {
 namespace {
 
 constexpr DateNumber kToday = 20110428;
 
-class EntryRulesTest : public ::testing::Test {
+class EntryRulesTest : public test::FixtureBookTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sf_entry_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("SAIFUNA2_HOME", home_.c_str(), 1);
-    std::filesystem::create_directories(home_ / "share");
-    setenv("SAIFUNA2_SHARE", (home_ / "share").c_str(), 1);  // no default items
-    db_.emplace(OpenCashBook("fixture", "tarnobu"));
-    test::FillEntryFixture(*db_);
-    catalogue_.Load(*db_);
-  }
-  void TearDown() override {
-    db_.reset();
-    unsetenv("SAIFUNA2_HOME");
-    unsetenv("SAIFUNA2_SHARE");
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
-  }
-
   EntryChoices Choices(EntryMode mode, int account, int ownItem, int kind) {
     return EntryChoices(catalogue_, mode, account, ownItem, kind, HasSeveralAccounts(*db_));
   }
@@ -58,10 +37,6 @@ class EntryRulesTest : public ::testing::Test {
             int(st.Int(5)), st.Int(6),      int(st.Int(7)), st.Text(8),    int(st.Int(9)),
             int(st.Int(10))};
   }
-
-  std::filesystem::path home_;
-  std::optional<CashBookDb> db_;
-  Catalogue catalogue_;
 };
 
 std::vector<std::string> Texts(const std::vector<EntryGroupChoice>& groups) {
@@ -344,11 +319,7 @@ TEST_F(EntryRulesTest, DepositWithdrawalAndTransferSides) {
 }
 
 TEST_F(EntryRulesTest, CorrectionRewritesTheEntryOrBringsBackADeletedOne) {
-  SiwakeRecord old;
-  old.date = 20110401, old.kariBun = 1, old.kariSub = 0, old.kariId = 1;
-  old.kasiBun = 2, old.kasiSub = 2, old.kasiId = 1004, old.amount = 300, old.description = "古い摘要";
-  old.registered = old.changed = 20110401;
-  const std::int64_t id = InsertEntry(*db_, old);
+  const std::int64_t id = test::AddEntry(*db_, catalogue_, 20110401, 1, 1004, 300, "古い摘要", 20110401);
 
   EntryChoices ch = Choices(EntryMode::Correct, 1, 1004, 0);  // the hidden item, unchanged
   EntryRequest r;

@@ -12,14 +12,14 @@
 #include <QListView>
 
 #include <filesystem>
-#include <fstream>
 
 #include "entry/AddPF.h"
 #include "entry/SELECTPF.h"
 #include "tools/KANIDENTAKUPF.h"
-#include "testsupport/cash_book.h"
 #include "storage/SaifunaKansuuP.h"
+#include "testsupport/cash_book.h"
 #include "testsupport/dialog_harness.h"
+#include "testsupport/temp_folder.h"
 #include "ui/dialog_records.h"
 #include "ui/message_box.h"
 
@@ -33,26 +33,6 @@ void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QWidget* w = QApplication::focusWidget();
   QVERIFY(w);
   QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
-}
-
-// Key presses carrying the characters (keyClicks takes Latin-1 only).
-void Type(const QString& text) {
-  for (const QChar ch : text) {
-    QWidget* w = QApplication::focusWidget();
-    if (ch.unicode() < 0x80) {
-      QTest::keyClick(w, ch.toLatin1());
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
-
-V Lines(const V& transcript, const std::string& kind) {
-  V out;
-  for (const std::string& line : transcript)
-    if (line.rfind(kind + "\t", 0) == 0) out.push_back(line.substr(kind.size() + 1));
-  return out;
 }
 
 }  // namespace
@@ -90,17 +70,6 @@ class AddWindowTests : public QObject {
     std::string s;
     for (int c = 0; c < 8; ++c) s += std::to_string(st.Int(c)) + ",";
     return s + st.Text(8);
-  }
-  std::int64_t Insert(int kari, int kasi, long long amount, const char* description) {
-    sf::SiwakeRecord r;
-    r.date = 20110410;
-    r.kariId = kari;
-    r.kasiId = kasi;
-    r.amount = amount;
-    r.description = description;
-    r.registered = r.changed = 20110410;
-    sf::FillSides(r, catalogue_);
-    return sf::InsertEntry(*db_, r);
   }
 
  private slots:
@@ -157,15 +126,15 @@ class AddWindowTests : public QObject {
     QCOMPARE(dialog_->ComboBox3()->currentText(), QStringLiteral("食材"));
     SettleSpeech();
     const V heard = TakeTranscript();
-    QCOMPARE(Lines(heard, "reader"), (V{"出金", "出金･食べ物", "食材", "菓子", "菓子", "食材"}));
-    QCOMPARE(Lines(heard, "speak"), (V{"追加 グループの　選択 出金･登録なし", "追加 品目の　選択 外食"}));
+    QCOMPARE(Payloads(heard, "reader"), (V{"出金", "出金･食べ物", "食材", "菓子", "菓子", "食材"}));
+    QCOMPARE(Payloads(heard, "speak"), (V{"追加 グループの　選択 出金･登録なし", "追加 品目の　選択 外食"}));
 
     Key(Qt::Key_Tab);
     QCOMPARE(TakeSpoken(), (V{"追加 摘要の　文字入力 "}));
-    Type(QStringLiteral("昼の\"弁当\", 'a\\b'"));
+    TypeKeys(nullptr, QStringLiteral("昼の\"弁当\", 'a\\b'"));
     Key(Qt::Key_Tab);
     QCOMPARE(TakeSpoken(), (V{"追加 金額の　文字入力 "}));
-    Type(QStringLiteral("1x5-0.0"));  // only the digits are typed
+    TypeKeys(nullptr, QStringLiteral("1x5-0.0"));  // only the digits are typed
     QCOMPARE(dialog_->Edit2()->text(), QStringLiteral("1500"));
     Key(Qt::Key_Return);
     QCOMPARE(TakeSpoken(), (V{"金額 1500"}));
@@ -199,7 +168,7 @@ class AddWindowTests : public QObject {
     QCOMPARE(dialog_->ComboBox3()->count(), 1);  // the ledger's account is never offered
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
-    Type("20000");
+    TypeKeys(nullptr, "20000");
     sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
     Key(Qt::Key_F5);
     QVERIFY(!dialog_->isVisible());
@@ -207,7 +176,7 @@ class AddWindowTests : public QObject {
   }
 
   void correctAnEntryWhoseItemIsHidden() {
-    const std::int64_t id = Insert(1, 1004, 300, "副業の分");
+    const std::int64_t id = AddEntry(*db_, catalogue_, 20110410, 1, 1004, 300, "副業の分", 20110410);
     sf::EntryHandOver h;
     h.entryId = id;
     h.accountId = 1;
@@ -230,7 +199,7 @@ class AddWindowTests : public QObject {
     QCOMPARE(TakeSpoken(), (V{"訂正 金額の　文字入力 300"}));
     QVERIFY(!dialog_->TourokuAvailable());
     Key(Qt::Key_End);
-    Type("0");
+    TypeKeys(nullptr, "0");
     QVERIFY(dialog_->TourokuAvailable());
     QVERIFY(dialog_->Button1()->isEnabled());
     sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
@@ -244,7 +213,7 @@ class AddWindowTests : public QObject {
   }
 
   void changingTheKindWhileCorrecting() {
-    const std::int64_t id = Insert(1, 1003, 5000, "");
+    const std::int64_t id = AddEntry(*db_, catalogue_, 20110410, 1, 1003, 5000, "", 20110410);
     sf::EntryHandOver h;
     h.entryId = id, h.accountId = 1, h.itemId = 1003, h.date = 20110410, h.accountIsDebit = true;
     h.amount = 5000;
@@ -267,7 +236,7 @@ class AddWindowTests : public QObject {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
-    Type(QStringLiteral("交通費"));
+    TypeKeys(nullptr, QStringLiteral("交通費"));
     Key(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(TakeSpoken().back(), std::string("全て選択"));
     Key(Qt::Key_Escape);  // first only the selection goes
@@ -293,7 +262,7 @@ class AddWindowTests : public QObject {
     Open("追加", AddOn(1));
     Key(Qt::Key_Escape);
     QVERIFY(!dialog_->isVisible());
-    QVERIFY(Lines(TakeTranscript(), "msg").empty());
+    QVERIFY(Payloads(TakeTranscript(), "msg").empty());
   }
 
   void pastedAmountsAreCheckedAtRegistration() {
@@ -345,9 +314,9 @@ class AddWindowTests : public QObject {
     db_->Exec("CREATE TRIGGER refuse BEFORE INSERT ON SiwakeTable BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     Open("追加", AddOn(1));
     for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
-    Type(QStringLiteral("家賃"));
+    TypeKeys(nullptr, QStringLiteral("家賃"));
     Key(Qt::Key_Tab);
-    Type("1200");
+    TypeKeys(nullptr, "1200");
     sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
     Key(Qt::Key_F5);
@@ -377,10 +346,10 @@ class AddWindowTests : public QObject {
     for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
     QString sixty;
     for (int i = 0; i < 60; ++i) sixty += QChar(0x3042);
-    Type(sixty);
+    TypeKeys(nullptr, sixty);
     QCOMPARE(dialog_->Edit1()->text(), sixty.left(50));
     Key(Qt::Key_Tab);
-    Type("12345678901234567");
+    TypeKeys(nullptr, "12345678901234567");
     QCOMPARE(dialog_->Edit2()->text(), QStringLiteral("1234567890123"));
   }
 
@@ -391,7 +360,7 @@ class AddWindowTests : public QObject {
     QVERIFY(!dialog_->Command(QStringLiteral("Touroku1"))->isEnabled());
     for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
     QVERIFY(editMenu->isEnabled());
-    Type(QStringLiteral("電気代"));
+    TypeKeys(nullptr, QStringLiteral("電気代"));
     TakeSpoken();
     QVERIFY(dialog_->Command(QStringLiteral("Touroku1"))->isEnabled());
     QVERIFY(!dialog_->Command(QStringLiteral("Copy1"))->isEnabled());
@@ -412,14 +381,14 @@ class AddWindowTests : public QObject {
   }
 
   void wordListFillsTheDescription() {
-    const std::filesystem::path home = qgetenv("SAIFUNA2_HOME").toStdString();
+    const std::filesystem::path home = WindowTestHome();
     const std::filesystem::path wordFile = home / "tango.txt";
-    std::ofstream(wordFile, std::ios::binary | std::ios::trunc) << "電気代\nガス代\n";
+    WriteBytes(wordFile, "電気代\nガス代\n");
     Open("追加", AddOn(1));
     QVERIFY(!dialog_->Command(QStringLiteral("WordList1"))->isEnabled());
     for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
     QVERIFY(dialog_->Command(QStringLiteral("WordList1"))->isEnabled());
-    Type(QStringLiteral("4月分"));
+    TypeKeys(nullptr, QStringLiteral("4月分"));
     dialog_->Edit1()->setSelection(2, 1);  // the word takes the place of the selection
     TakeSpoken();
     WhenModalOpens([](QWidget* modal) {
@@ -444,16 +413,16 @@ class AddWindowTests : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog_->Edit1()));
 
     // An empty word file and a missing one are said before any list opens.
-    std::ofstream(wordFile, std::ios::binary | std::ios::trunc) << "\n";
+    WriteBytes(wordFile, "\n");
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
     Key(Qt::Key_F4, Qt::ControlModifier);
     QVERIFY(Contains(TakeTranscript(), "msg\t確認\t単語ファイルにデータがありません\tok"));
     std::filesystem::remove(wordFile);
-    const QByteArray share = qgetenv("SAIFUNA2_SHARE");
-    qputenv("SAIFUNA2_SHARE", (home / "no_share").string().c_str());  // no starter list to copy
-    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
-    Key(Qt::Key_F4, Qt::ControlModifier);
-    if (share.isNull()) qunsetenv("SAIFUNA2_SHARE"); else qputenv("SAIFUNA2_SHARE", share);
+    {
+      ScopedEnv noShare("SAIFUNA2_SHARE", (home / "no_share").string());  // no starter list to copy
+      sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+      Key(Qt::Key_F4, Qt::ControlModifier);
+    }
     QVERIFY(Contains(TakeTranscript(), "msg\t確認\t単語ファイルがありません\tok"));
     QCOMPARE(dialog_->Edit1()->text(), QStringLiteral("4月ガス代"));
   }

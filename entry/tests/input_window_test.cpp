@@ -26,17 +26,7 @@ struct Opened {
     dialog = std::make_unique<sf::TInputF>();
     ShowAndFocus(dialog.get());
   }
-  // Key presses carrying the characters (keyClicks takes Latin-1 only).
-  void Type(const QString& text) {
-    for (const QChar ch : text) {
-      if (ch.unicode() < 0x80) {
-        QTest::keyClick(dialog->Edit1(), ch.toLatin1());
-      } else {
-        QTest::sendKeyEvent(QTest::Press, dialog->Edit1(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, dialog->Edit1(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      }
-    }
-  }
+  void Type(const QString& text) { TypeKeys(dialog->Edit1(), text); }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(dialog->Edit1(), key, mods);
   }

@@ -2,9 +2,7 @@
 // data root.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "entry/memo_rules.h"
@@ -12,31 +10,26 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "storage/DbisamDb_K.h"
+#include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
 using namespace sf;
 
 namespace {
 
-class CashBookTest : public ::testing::Test {
+class CashBookTest : public test::TempHome {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sf_small_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("SAIFUNA2_HOME", home_.c_str(), 1);
+    TempHome::SetUp();
     db_.emplace(OpenCashBook("家計簿"));
   }
   void TearDown() override {
     db_.reset();
-    unsetenv("SAIFUNA2_HOME");
-    std::error_code ec;
-    fs::remove_all(home_, ec);
+    TempHome::TearDown();
   }
   std::int64_t MemoRows(DateNumber date) {
     return db_->QueryInt("SELECT COUNT(*) FROM MemoTable WHERE Hizuke=?1", {date}).value_or(-1);
   }
-  fs::path home_;
   std::optional<CashBookDb> db_;
 };
 
@@ -94,17 +87,17 @@ TEST_F(CashBookTest, MemoRoundTripKeepsOneRowPerDate) {
 }
 
 TEST_F(CashBookTest, InsertedFileLinesAreJoinedAndBadFilesNamed) {
-  const fs::path good = home_ / "memo.txt";
+  const fs::path good = Home() / "memo.txt";
   WriteCp932File(good, "一行目\r\n二行目\r\n");
   EXPECT_EQ(MemoInsertText(good), "一行目\n二行目");
 
-  const fs::path bad = home_ / "bad.txt";
-  std::ofstream(bad, std::ios::binary) << "\x81\x20\xFF";
+  const fs::path bad = Home() / "bad.txt";
+  test::WriteBytes(bad, "\x81\x20\xFF");
   EXPECT_THROW(MemoInsertText(bad), EncodingError);
-  EXPECT_THROW(MemoInsertText(home_ / "missing.txt"), FileError);
+  EXPECT_THROW(MemoInsertText(Home() / "missing.txt"), FileError);
 
-  const fs::path big = home_ / "big.txt";
-  std::ofstream(big, std::ios::binary) << std::string(kMemoInsertMaxBytes + 1, 'a');
+  const fs::path big = Home() / "big.txt";
+  test::WriteBytes(big, std::string(kMemoInsertMaxBytes + 1, 'a'));
   EXPECT_THROW(MemoInsertText(big), FileError);
 }
 

@@ -23,18 +23,6 @@ namespace {
 
 std::optional<sf::CashBookDb> gDb;
 
-// Key presses carrying the characters (keyClicks takes Latin-1 only).
-void Type(QWidget* w, const QString& text) {
-  for (const QChar ch : text) {
-    if (ch == QLatin1Char('\n')) {
-      QTest::keyClick(w, Qt::Key_Return);
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
-
 struct Opened {
   Opened(sf::DateNumber date, bool correcting) {
     sf::Dialog().accepted = correcting;
@@ -71,7 +59,7 @@ class MemoWindowTests : public QObject {
     QCOMPARE(TakeSpoken(), (V{"閲覧 メモ 2011年 4月 5日 火曜"}));
     QVERIFY(o.dialog->Memo1()->isReadOnly());
     QVERIFY(!o.dialog->Command("insertg")->isEnabled());
-    Type(o.dialog->Memo1(), "x");
+    TypeCharacters(o.dialog->Memo1(), "x");
     QCOMPARE(o.Text(), QString());
 
     o.Key(Qt::Key_F3);
@@ -82,7 +70,7 @@ class MemoWindowTests : public QObject {
     QVERIFY(o.dialog->Command("insertg")->isEnabled());
     QVERIFY(!o.dialog->SaveAvailable());
 
-    Type(o.dialog->Memo1(), "買い物\n牛乳");
+    TypeCharacters(o.dialog->Memo1(), "買い物\n牛乳");
     QVERIFY(o.dialog->SaveAvailable());
     sf::QueueMessageAnswer(sf::MsgAnswer::No);
     o.Key(Qt::Key_F5);
@@ -112,7 +100,7 @@ class MemoWindowTests : public QObject {
     Opened p(20110406, true);
     o.dialog.reset();
     p.Key(Qt::Key_End);
-    Type(p.dialog->Memo1(), "へ");
+    TypeCharacters(p.dialog->Memo1(), "へ");
     sf::QueueMessageAnswer(sf::MsgAnswer::No);
     p.Key(Qt::Key_Escape);
     QVERIFY(p.dialog->isVisible());
@@ -171,7 +159,7 @@ class MemoWindowTests : public QObject {
     const auto file = sf::ProgramFolder() / "insert.txt";
     sf::WriteCp932File(file, "予定\r\n歯医者\r\n");
     Opened o(20110409, true);
-    Type(o.dialog->Memo1(), "メモ:");
+    TypeCharacters(o.dialog->Memo1(), "メモ:");
     sf::QueueChooserAnswer(file);
     o.dialog->Command("insertg")->trigger();
     QCOMPARE(o.Text(), QStringLiteral("メモ:予定\n歯医者"));

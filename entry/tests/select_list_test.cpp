@@ -2,14 +2,13 @@
 // and what Enter on a line asks and answers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "entry/select_list.h"
 #include "entry/text_files.h"
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
+#include "testsupport/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace sf;
@@ -18,17 +17,12 @@ namespace {
 
 class WordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sf_words_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path Write(const std::string& bytes) {
     const fs::path file = dir_ / "tango.txt";
-    std::ofstream(file, std::ios::binary) << bytes;
+    test::WriteBytes(file, bytes);
     return file;
   }
-  fs::path dir_;
+  test::TempFolder dir_;
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -12,23 +11,14 @@
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "storage/settings.h"
+#include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
 
 namespace sf {
 namespace {
 
-class FirstCashBook : public ::testing::Test {
- protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() / ("sf_files_test_" + std::to_string(::getpid()));
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    ::setenv("SAIFUNA2_HOME", home_.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(home_); }
-  fs::path home_;
-};
+using FirstCashBook = test::TempHome;
 
 TEST_F(FirstCashBook, NamesRefusedBeforeAnythingIsMade) {
   fs::create_directories(CashBookFolder("既存"));

@@ -19,17 +19,6 @@ namespace fs = std::filesystem;
 using namespace sf::test;
 using V = std::vector<std::string>;
 
-namespace {
-
-void Type(QWidget* w, const QString& text) {
-  for (const QChar ch : text) {
-    QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-  }
-}
-
-}  // namespace
-
 class SinkiWindowTests : public QObject {
   Q_OBJECT
 
@@ -59,7 +48,7 @@ class SinkiWindowTests : public QObject {
     QVERIFY(Contains(TakeTranscript(), "msg\tファイル名の 確認\tファイル名を入力してください\tok"));
     for (const QString& bad : {QStringLiteral("家,計"), QStringLiteral("..")}) {
       dialog.Edit1()->clear();
-      Type(dialog.Edit1(), bad);
+      TypeCharacters(dialog.Edit1(), bad);
       sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
       QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
       const V lines = TakeTranscript();
@@ -73,7 +62,7 @@ class SinkiWindowTests : public QObject {
 
     // No to the question: nothing is made.
     dialog.Edit1()->clear();
-    Type(dialog.Edit1(), QStringLiteral("家計簿"));
+    TypeCharacters(dialog.Edit1(), QStringLiteral("家計簿"));
     sf::QueueMessageAnswer(sf::MsgAnswer::No);
     QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
@@ -99,7 +88,7 @@ class SinkiWindowTests : public QObject {
     sf::Dialog().request = "初期";
     sf::TSinkiFormAddF dialog;
     ShowAndFocus(&dialog);
-    Type(dialog.Edit1(), QStringLiteral("家計簿"));
+    TypeCharacters(dialog.Edit1(), QStringLiteral("家計簿"));
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
     QTest::mouseClick(dialog.Button1(), Qt::LeftButton);  // OK runs the same checks
     QVERIFY(Contains(TakeTranscript(), "msg\tフォルダ名の重複のエラー確認\t同じファイル名があります\tok"));
@@ -111,7 +100,7 @@ class SinkiWindowTests : public QObject {
     sf::Dialog().request = "初期";
     sf::TSinkiFormAddF dialog;
     ShowAndFocus(&dialog);
-    Type(dialog.Edit1(), QStringLiteral("ab"));
+    TypeCharacters(dialog.Edit1(), QStringLiteral("ab"));
     TakeSpoken();
     QTest::keyClick(dialog.Edit1(), Qt::Key_Tab);
     QVERIFY(dialog.Button1()->hasFocus());
@@ -136,7 +125,7 @@ class SinkiWindowTests : public QObject {
     WhenModalOpens([](QWidget* w) {
       auto* d = qobject_cast<sf::TSinkiFormAddF*>(w);
       QVERIFY(d);
-      Type(d->Edit1(), QStringLiteral("最初の帳簿"));
+      TypeCharacters(d->Edit1(), QStringLiteral("最初の帳簿"));
       sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
       QTest::keyClick(d->Edit1(), Qt::Key_Return);
     });

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "foundation/errors.h"
+#include "testsupport/temp_folder.h"
 
 namespace sf {
 namespace {
@@ -186,9 +186,10 @@ TEST(DateParsing, ParseTypedDate) {
 }
 
 TEST(DateParsing, ParseTypedDateUsesToday) {
-  setenv("SAIFUNA2_TODAY", "20300101", 1);
+  test::EnvChanges env;
+  env.Set("SAIFUNA2_TODAY", "20300101");
   EXPECT_EQ(ParseTypedDate("405"), 20300405);
-  unsetenv("SAIFUNA2_TODAY");
+  env.Unset("SAIFUNA2_TODAY");
   EXPECT_EQ(ParseTypedDate("229", 20120615), 20120229);  // a real day in a leap year
 }
 
@@ -275,12 +276,13 @@ TEST(Periods, PeriodOf) {
 }
 
 TEST(DateNumbers, TodayFollowsTheFixedDay) {
-  setenv("SAIFUNA2_TODAY", "20120229", 1);
+  test::EnvChanges env;
+  env.Set("SAIFUNA2_TODAY", "20120229");
   EXPECT_EQ(Today(), 20120229);
   // Not a real date: the clock is used instead.
-  setenv("SAIFUNA2_TODAY", "20110230", 1);
+  env.Set("SAIFUNA2_TODAY", "20110230");
   EXPECT_NE(Today(), 20110230);
-  unsetenv("SAIFUNA2_TODAY");
+  env.Unset("SAIFUNA2_TODAY");
   EXPECT_NO_THROW(DateNumberToDate(Today()));
   EXPECT_GT(Today(), 20200101);
 }

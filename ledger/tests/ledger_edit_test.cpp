@@ -1,10 +1,9 @@
 // The ledger's edit commands on a small cash book: what paste, delete and cut
 // write, that each writes all of its entries or none, and their exact texts.
 
-#include <cstdlib>
-
 #include "ledger/ledger_edit.h"
 #include "storage/SaifunaKansuuP.h"
+#include "testsupport/cash_book.h"
 #include "testsupport/temp_home.h"
 
 namespace sf {
@@ -20,25 +19,15 @@ class LedgerEditTest : public test::TempHome {
     db_->Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,HyoujiChk) VALUES "
               "(2,1,0,'銀行',5000,1),(1001,2,0,'給与',0,1),(2001,3,0,'食費',0,1),(2002,3,4,'雑貨',0,1)");
     cat_.Load(*db_);
-    Add(20110405, 1, 1001, 2000, "給料");
-    Add(20110405, 2002, 1, 300, R"(洗剤 "特売")");
-    Add(20110405, 2, 1, 1000, "預け入れ");  // a transfer from cash to the bank
-    Add(20110406, 2001, 1, 80, "パン");
+    // Entries registered at the start of the year.
+    test::AddEntry(*db_, cat_, 20110405, 1, 1001, 2000, "給料", 20110101);
+    test::AddEntry(*db_, cat_, 20110405, 2002, 1, 300, R"(洗剤 "特売")", 20110101);
+    test::AddEntry(*db_, cat_, 20110405, 2, 1, 1000, "預け入れ", 20110101);  // a transfer from cash to the bank
+    test::AddEntry(*db_, cat_, 20110406, 2001, 1, 80, "パン", 20110101);
   }
   void TearDown() override {
     db_.reset();
     TempHome::TearDown();
-  }
-  void Add(DateNumber d, int kari, int kasi, Amount amount, const std::string& text) {
-    SiwakeRecord r;
-    r.date = d;
-    r.kariId = kari;
-    r.kasiId = kasi;
-    r.amount = amount;
-    r.description = text;
-    r.registered = r.changed = 20110101;
-    FillSides(r, cat_);
-    InsertEntry(*db_, r);
   }
   // Cash's ledger rows of 5 April 2011, in ledger order.
   std::vector<ItiranType> CashRows() { return LedgerPeriodQuery(*db_, cat_, 1, 20110405, 20110405).rows; }

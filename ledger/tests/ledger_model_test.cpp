@@ -2,14 +2,14 @@
 // on known dates. Expected texts are written out in full: trailing and
 // full-width spaces are part of what the readers say.
 
-#include <cstdlib>
 #include <fstream>
 
 #include "foundation/codepage.h"
 #include "foundation/ini.h"
 #include "ledger/ledger_model.h"
-#include "speech/speech_service.h"
 #include "storage/SaifunaKansuuP.h"
+#include "testsupport/cash_book.h"
+#include "testsupport/log_speech.h"
 #include "testsupport/temp_home.h"
 
 namespace sf {
@@ -20,19 +20,17 @@ class LedgerModelTest : public test::TempHome {
   void SetUp() override {
     TempHome::SetUp();
     UseEmptyShareFolder();
-    setenv("SAIFUNA2_TODAY", "20110405", 1);
+    SetEnv("SAIFUNA2_TODAY", "20110405");
     UseReader(false);
     db_.emplace(OpenCashBook("家計", "tarnobu"));
-    db_->Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,HyoujiChk) VALUES "
-              "(2,1,0,'銀行',5000,1),(1001,2,0,'給与',0,1),(2001,3,0,'食費',0,1)");
-    db_->Exec("UPDATE KamokuTable SET KisyuKingaku=1000 WHERE Kamokuid=1");
+    test::FillSmallBook(*db_);
     cat_.Load(*db_);
-    Add(20110331, 1, 1001, 400, "前月分");
-    Add(20110404, 2001, 1, 50, "パン");
-    Add(20110405, 2001, 1, 300, "昼食");  // lower entry number, listed after the deposit
-    Add(20110405, 1, 1001, 2000, "給料");
-    Add(20110420, 2, 1, 1000, "預け入れ");
-    Add(20120215, 2001, 1, 100, "");
+    test::AddEntry(*db_, cat_, 20110331, 1, 1001, 400, "前月分");
+    test::AddEntry(*db_, cat_, 20110404, 2001, 1, 50, "パン");
+    test::AddEntry(*db_, cat_, 20110405, 2001, 1, 300, "昼食");  // lower entry number, listed after the deposit
+    test::AddEntry(*db_, cat_, 20110405, 1, 1001, 2000, "給料");
+    test::AddEntry(*db_, cat_, 20110420, 2, 1, 1000, "預け入れ");
+    test::AddEntry(*db_, cat_, 20120215, 2001, 1, 100, "");
     settings_.cashBookName = "家計";
     settings_.myCalendarTitle = false;
     settings_.simpleReading = false;
@@ -40,29 +38,12 @@ class LedgerModelTest : public test::TempHome {
   void TearDown() override {
     model_.reset();
     db_.reset();
-    unsetenv("SAIFUNA2_TODAY");
-    unsetenv("SAIFUNA2_SPEECH");
-    unsetenv("SAIFUNA2_SPEECH_LOG");
-    unsetenv("SAIFUNA2_SPEECH_READER");
-    ShutdownSpeech();
+    speech_.reset();
     TempHome::TearDown();
   }
   // The log backend; the second reader counts as available when on.
   void UseReader(bool on) {
-    setenv("SAIFUNA2_SPEECH", "log", 1);
-    setenv("SAIFUNA2_SPEECH_LOG", (Home() / "speech.log").c_str(), 1);
-    setenv("SAIFUNA2_SPEECH_READER", on ? "1" : "0", 1);
-    InitSpeech();
-  }
-  void Add(DateNumber d, int kari, int kasi, Amount amount, const char* text) {
-    SiwakeRecord r;
-    r.date = d;
-    r.kariId = kari;
-    r.kasiId = kasi;
-    r.amount = amount;
-    r.description = text;
-    FillSides(r, cat_);
-    InsertEntry(*db_, r);
+    speech_.emplace(Home() / "speech.log", on);
   }
   LedgerModel& Model(int viewKind = kViewDay, Restriction restriction = {}) {
     settings_.viewKind = viewKind;
@@ -75,6 +56,7 @@ class LedgerModelTest : public test::TempHome {
   Seti_r settings_;
   MyCalendar calendar_;
   std::optional<LedgerModel> model_;
+  std::optional<test::LogSpeech> speech_;
 };
 
 // --- Grid contents -----------------------------------------------------------------

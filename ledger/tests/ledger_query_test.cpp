@@ -4,6 +4,7 @@
 
 #include "ledger/ledger_query.h"
 #include "storage/SaifunaKansuuP.h"
+#include "testsupport/cash_book.h"
 #include "testsupport/temp_home.h"
 
 namespace sf {
@@ -15,9 +16,7 @@ class LedgerQueryTest : public test::TempHome {
     TempHome::SetUp();
     UseEmptyShareFolder();
     db_.emplace(OpenCashBook("l", "tarnobu"));
-    db_->Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,HyoujiChk) VALUES "
-              "(2,1,0,'銀行',5000,1),(1001,2,0,'給与',0,1),(2001,3,0,'食費',0,1)");
-    db_->Exec("UPDATE KamokuTable SET KisyuKingaku=1000 WHERE Kamokuid=1");
+    test::FillSmallBook(*db_);
     cat_.Load(*db_);
   }
   void TearDown() override {
@@ -25,14 +24,7 @@ class LedgerQueryTest : public test::TempHome {
     TempHome::TearDown();
   }
   std::int64_t Add(DateNumber d, int kari, int kasi, Amount amount, const char* text = "") {
-    SiwakeRecord r;
-    r.date = d;
-    r.kariId = kari;
-    r.kasiId = kasi;
-    r.amount = amount;
-    r.description = text;
-    FillSides(r, cat_);
-    return InsertEntry(*db_, r);
+    return test::AddEntry(*db_, cat_, d, kari, kasi, amount, text);
   }
   std::optional<CashBookDb> db_;
   Catalogue cat_;

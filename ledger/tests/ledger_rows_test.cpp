@@ -9,6 +9,7 @@
 #include "ledger/ledger_query.h"
 #include "storage/SaifunaKansuuP.h"
 #include "storage/settings.h"
+#include "testsupport/cash_book.h"
 #include "testsupport/temp_home.h"
 
 namespace sf {
@@ -20,9 +21,7 @@ class LedgerRowsTest : public test::TempHome {
     TempHome::SetUp();
     UseEmptyShareFolder();
     db_.emplace(OpenCashBook("r", "tarnobu"));
-    db_->Exec("INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,HyoujiChk) VALUES "
-              "(2,1,0,'銀行',5000,1),(1001,2,0,'給与',0,1),(2001,3,0,'食費',0,1)");
-    db_->Exec("UPDATE KamokuTable SET KisyuKingaku=1000 WHERE Kamokuid=1");
+    test::FillSmallBook(*db_);
     cat_.Load(*db_);
     // Busy days (more entries than a block) and quiet ones, both sides of one
     // item on one entry, zero amounts, entries before and after the periods.
@@ -34,9 +33,10 @@ class LedgerRowsTest : public test::TempHome {
       if (i % 3 == 0) day = 10;
       const DateNumber d = 20100000 + static_cast<int>(rng() % 3) * 10000 +
                            (1 + static_cast<int>(rng() % 12)) * 100 + day;
-      db_->Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku,Tekiyou) VALUES (?1,?2,?3,?4,?5)",
-                {d, items[rng() % 4], items[rng() % 4], static_cast<long long>(rng() % 5000),
-                 "t" + std::to_string(i)});
+      const int kari = items[rng() % 4];
+      const int kasi = items[rng() % 4];
+      const Amount amount = rng() % 5000;
+      test::AddRawEntry(*db_, d, kari, kasi, amount, "t" + std::to_string(i));
     }
     tx.Commit();
   }

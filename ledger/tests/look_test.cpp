@@ -1,28 +1,33 @@
 // The look, judged from rendered pictures (offscreen, QWidget::grab): in every
 // colour scheme and zoom level the ledger's current cell (a plain, a fixed and a
 // merged cell) and the entry dialog's focused control stand out from each
-// neighbour by a contrast ratio of at least 4.5:1 (WCAG relative luminance),
-// an empty field has a visible border, and after a zoom change the current
-// cell is inside the visible part of the grid.
+// neighbour by a contrast ratio of at least 4.5:1 (WCAG relative luminance)
+// inside a ring as thick as the zoom asks, an empty field has a visible border,
+// after a zoom change the current cell is inside the visible part of the grid,
+// every menu of the menu bar is in view, and the scroll bars' thumbs stand out
+// from their tracks. Stepping through the days keeps the columns still.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QHash>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "entry/AddPF.h"
-#include "testsupport/cash_book.h"
 #include "ledger/MainFormPF.h"
+#include "ledger/tests/look_measure.h"
 #include "storage/SaifunaKansuuP.h"
+#include "storage/settings.h"
+#include "testsupport/cash_book.h"
 #include "testsupport/dialog_harness.h"
 #include "ui/dialog_records.h"
+#include "ui/display.h"
 #include "ui/message_box.h"
 #include "ui/sf_edit.h"
 #include "ui/sf_grid.h"
@@ -31,73 +36,47 @@ using namespace sf::test;
 
 namespace {
 
-double Luminance(QRgb c) {
-  auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double Contrast(QRgb a, QRgb b) {
-  double la = Luminance(a), lb = Luminance(b);
-  if (la < lb) std::swap(la, lb);
-  return (la + 0.05) / (lb + 0.05);
-}
-
-// The most frequent colour in the area (text strokes are the minority).
-std::optional<QRgb> Mode(const QImage& img, const QRect& area) {
-  const QRect a = area.intersected(img.rect());
-  if (a.isEmpty()) return std::nullopt;
-  QHash<QRgb, int> counts;
-  for (int y = a.top(); y <= a.bottom(); ++y)
-    for (int x = a.left(); x <= a.right(); ++x) ++counts[img.pixel(x, y) & 0xffffff];
-  QRgb best = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) best = it.key(), most = it.value();
-  return best;
-}
-
 // The font colour of schemes 1..8: black, white, black, yellow, black, green, blue, yellow.
 constexpr QRgb kFontColour[] = {0x000000, 0xffffff, 0x000000, 0xffff00, 0x000000, 0x008000, 0x0000ff, 0xffff00};
-
-QString Hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xffffff, 6, 16, QLatin1Char('0')); }
-
-// The area `r` (picture coordinates) must stand out from the four strips just
-// outside it (beyond a one-pixel grid line) within `visible`: its fill or its
-// edge at a contrast of at least 4.5:1 against each.
-void ExpectStandsOut(const QImage& img, const QRect& r, const QRect& visible, const QString& what) {
-  const std::optional<QRgb> fill = Mode(img, r.adjusted(3, 3, -3, -3));
-  QVERIFY2(fill, qPrintable(what + ": nothing to see"));
-  struct Side {
-    const char* name;
-    QRect inside, outside;
-  } sides[] = {
-      {"left", QRect(r.left(), r.top() + 3, 1, r.height() - 6), QRect(r.left() - 4, r.top() + 3, 2, r.height() - 6)},
-      {"right", QRect(r.right(), r.top() + 3, 1, r.height() - 6), QRect(r.right() + 3, r.top() + 3, 2, r.height() - 6)},
-      {"top", QRect(r.left() + 3, r.top(), r.width() - 6, 1), QRect(r.left() + 3, r.top() - 4, r.width() - 6, 2)},
-      {"bottom", QRect(r.left() + 3, r.bottom(), r.width() - 6, 1), QRect(r.left() + 3, r.bottom() + 3, r.width() - 6, 2)},
-  };
-  int compared = 0;
-  for (const Side& s : sides) {
-    if (!visible.contains(s.outside)) continue;  // the edge of the view: no neighbour shown
-    const QRgb edge = *Mode(img, s.inside);
-    const QRgb next = *Mode(img, s.outside);
-    const double best = std::max(Contrast(*fill, next), Contrast(edge, next));
-    QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1, %2 side: fill %3, edge %4, neighbour %5: %6:1")
-                                         .arg(what, QLatin1String(s.name), Hex(*fill), Hex(edge), Hex(next))
-                                         .arg(best, 0, 'f', 2)));
-    ++compared;
-  }
-  QVERIFY2(compared > 0, qPrintable(what + ": no neighbour in view"));
-}
 
 void Trigger(sf::SfForm& form, const QString& command) {
   QAction* a = form.Command(command);
   QVERIFY2(a, qPrintable(command));
   a->trigger();
   QApplication::processEvents();
+}
+
+void Key(QWidget* w, Qt::Key key) {
+  QTest::keyClick(w, key);
+  QApplication::processEvents();
+}
+
+// Every menu of the bar in view (none behind the overflow mark), in a font not
+// smaller than the normal one; each menu opening in the zoom's own font.
+void ExpectMenusInView(QMenuBar* bar, int zoom, const QString& what) {
+  int shown = 0;
+  for (QAction* a : bar->actions()) {
+    if (!a->isVisible()) continue;
+    const QRect g = bar->actionGeometry(a);
+    QVERIFY2(!g.isEmpty() && bar->rect().contains(g),
+             qPrintable(QStringLiteral("%1: the menu %2 is out of view").arg(what, a->text())));
+    if (QMenu* m = a->menu())
+      QVERIFY2(m->font().pointSize() == sf::ZoomFontSize(zoom),
+               qPrintable(QStringLiteral("%1: the menu %2 opens at %3 pt").arg(what, a->text()).arg(m->font().pointSize())));
+    ++shown;
+  }
+  QVERIFY2(shown >= 7, qPrintable(what + ": menus missing"));
+  for (auto* b : bar->findChildren<QToolButton*>())
+    QVERIFY2(!b->isVisible(), qPrintable(what + ": the overflow mark is shown"));
+  QVERIFY(bar->font().pointSize() >= sf::ZoomFontSize(1));
+  QVERIFY(bar->font().pointSize() <= sf::ZoomFontSize(zoom));
+}
+
+// The widths of the grid's columns but `skip` (the one that takes the spare width).
+std::vector<int> Widths(const sf::SfGrid* grid, int skip) {
+  std::vector<int> w;
+  for (int c = 0; c < grid->VisibleColCount(); ++c) w.push_back(c == skip ? -1 : grid->ColWidth(c));
+  return w;
 }
 
 }  // namespace
@@ -116,24 +95,20 @@ class LookTests : public QObject {
     FillEntryFixture(db);
     sf::Catalogue cat;
     cat.Load(db);
-    for (int i = 0; i < kEntries; ++i) {
-      sf::SiwakeRecord r;
-      r.date = 20110428;
-      r.kariId = i % 3 ? 2001 : 1;
-      r.kasiId = i % 3 ? 1 : 1003;
-      r.amount = 100 + i * 1234;
-      r.description = i % 2 ? "夕食の材料と明日の弁当" : "昼食";
-      r.registered = r.changed = 20110428;
-      sf::FillSides(r, cat);
-      sf::InsertEntry(db, r);
-    }
+    for (int i = 0; i < kEntries; ++i)
+      AddEntry(db, cat, 20110428, i % 3 ? 2001 : 1, i % 3 ? 1 : 1003, 100 + i * 1234,
+               i % 2 ? "夕食の材料と明日の弁当" : "昼食", 20110428);
+    // The days around it: one of short texts, one of a far wider amount.
+    AddEntry(db, cat, 20110427, 2001, 1, 50, "茶", 20110427);
+    AddEntry(db, cat, 20110429, 1, 1003, 123456789, "賞与", 20110429);
   }
 
   void cleanup() { sf::ClearMessageAnswers(); }
 
-  // Cursor cases: the first entry's number (fixed column), a plain cell, the
+  // Cursor cases: the first entry's number (fixed column), its item cell (the
+  // fixed column at its left, the carried-over row above), a plain cell, the
   // merged carried-over row; last the bottom right cell, which the next zoom
-  // level must keep in view.
+  // level must keep in view. At each level also the menu bar and the scroll bars.
   void ledgerCurrentCellStandsOutAndStaysInView() {
     sf::TMainFormF w;
     w.resize(900, 600);
@@ -156,6 +131,7 @@ class LookTests : public QObject {
       const char* name;
       int col, row;
     } cases[] = {{"fixed number cell", 0, firstEntry + 1},
+                 {"first item cell", 1, firstEntry},
                  {"plain item cell", 1, firstEntry + 2},
                  {"merged carried-over row", 0, carried},
                  {"bottom right cell", lastCol, lastEntry}};
@@ -200,10 +176,20 @@ class LookTests : public QObject {
                                                               .arg(view.height())));
           }
           const QImage img = w.grab().toImage();
+          KeepPicture(img, QStringLiteral("ledger ") + what);
           const QPoint origin = grid->viewport()->mapTo(&w, QPoint(0, 0));
           const QRect shown = cell.intersected(view).translated(origin);
           ExpectStandsOut(img, shown, view.translated(origin), what);
           if (QTest::currentTestFailed()) return;
+          const int ring = std::max(3, std::min(sf::CursorRingWidth(zoom), cell.height() / 5));
+          ExpectRing(img, cell.translated(origin), view.translated(origin), ring, what);
+          if (QTest::currentTestFailed()) return;
+          if (k < 0) {
+            ExpectMenusInView(w.findChild<QMenuBar*>(), zoom, what);
+            for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
+              if (bar->isVisible()) ExpectScrollBar(img, ScrollBarAreas(bar, &w), zoom, what);
+            if (QTest::currentTestFailed()) return;
+          }
           if (sideways && !merged && current.column() > 0) {
             // The row's number is still at the left edge, in the fixed colours
             // (the scheme's font colour as background).
@@ -214,6 +200,7 @@ class LookTests : public QObject {
         }
       }
     }
+    QVERIFY(sidewaysSeen > 0);  // the large levels did scroll sideways
   }
 
   // The entry dialog opens on its first list; the description field is empty.
@@ -233,11 +220,19 @@ class LookTests : public QObject {
         sf::Dialog().entry.date = 20110428;
         auto dialog = std::make_unique<sf::TADDF>(db, cat);
         ShowAndFocus(dialog.get());
+        QApplication::processEvents();  // the menu bar's font settled
         QWidget* focused = QApplication::focusWidget();
         QCOMPARE(focused, static_cast<QWidget*>(dialog->ComboBox1()));
         const QImage img = dialog->grab().toImage();
+        KeepPicture(img, QStringLiteral("entry ") + what);
         const QRect all = dialog->rect();
         ExpectStandsOut(img, focused->geometry(), all, what + " focused list");
+        // Inverted out to a border as thick as the grid's ring.
+        for (Side side : kSides) {
+          QCOMPARE(Hex(*Mode(img, Inside(focused->geometry(), side))), Hex(sf::MarkColour(scheme).rgb()));
+          QVERIFY2(BandWidth(img, focused->geometry(), side) >= sf::CursorRingWidth(zoom),
+                   qPrintable(what + " focused list, " + SideName(side) + " side: border too thin"));
+        }
         // An empty field: its border, somewhere in its left edge, stands out
         // from the window around it.
         auto* edit = dialog->findChild<sf::SfEdit*>(QStringLiteral("Edit1"));
@@ -252,6 +247,53 @@ class LookTests : public QObject {
         if (QTest::currentTestFailed()) return;
       }
     }
+  }
+
+  // Stepping through the days of one view keeps the columns still: none
+  // narrows on a day of short texts, those of a far wider amount widen on its
+  // day and stay so on the way back; a zoom change fits them afresh.
+  void ledgerColumnsStayWhileSteppingThroughDays() {
+    sf::TMainFormF w;
+    w.resize(900, 600);
+    ShowAndFocus(&w);
+    auto* grid = w.findChild<sf::SfGrid*>(QStringLiteral("Grid1"));
+    QVERIFY(grid);
+    Trigger(w, QStringLiteral("color1"));
+    Trigger(w, QStringLiteral("kakudai2"));
+    QTRY_VERIFY(grid->RowCount() > kEntries);
+    QCOMPARE(w.Model()->Displayed().start, 20110428);
+    int stretch = -1, deposit = -1, balance = -1;
+    for (int c = 0; c < grid->VisibleColCount(); ++c) {
+      const QString title = grid->Cell(c, 0);
+      if (title == QStringLiteral("摘要")) stretch = c;
+      if (title == QStringLiteral("入金")) deposit = c;
+      if (title == QStringLiteral("残高")) balance = c;
+    }
+    QVERIFY(stretch >= 0 && deposit >= 0 && balance >= 0);
+    const std::vector<int> fitted = Widths(grid, stretch);
+
+    Key(grid, Qt::Key_PageUp);  // 27 April: one short entry
+    QCOMPARE(w.Model()->Displayed().start, 20110427);
+    QCOMPARE(Widths(grid, stretch), fitted);
+
+    Key(grid, Qt::Key_PageDown);
+    Key(grid, Qt::Key_PageDown);  // 29 April: 123,456,789
+    QCOMPARE(w.Model()->Displayed().start, 20110429);
+    const std::vector<int> wider = Widths(grid, stretch);
+    const QFontMetrics fm(grid->font());
+    for (int c : {deposit, balance}) {
+      QVERIFY2(wider[c] > fitted[c], qPrintable(grid->Cell(c, 0)));
+      QVERIFY(wider[c] >= fm.horizontalAdvance(QStringLiteral("123,456,789")));
+    }
+    for (size_t c = 0; c < fitted.size(); ++c) QVERIFY(wider[c] >= fitted[c]);
+
+    Key(grid, Qt::Key_PageUp);  // back on the 28th: nothing narrows
+    QCOMPARE(w.Model()->Displayed().start, 20110428);
+    QCOMPARE(Widths(grid, stretch), wider);
+
+    Trigger(w, QStringLiteral("kakudai3"));
+    Trigger(w, QStringLiteral("kakudai2"));
+    QCOMPARE(Widths(grid, stretch), fitted);
   }
 };
 

@@ -121,7 +121,7 @@ TEST_F(ReaderLibraryTest, FailingPauseInsideResetAlsoTurnsItOff) {
 
 TEST_F(ReaderLibraryTest, SecondReaderAloneSpeaksWhenTheFirstIsMissing) {
   SetEnv("SAIFUNA2_SPEECH", "reader");
-  SetEnv("SAIFUNA2_READER1_LIB", (dir / "libNoFirst.so").string());
+  SetEnv("SAIFUNA2_READER1_LIB", (Home() / "libNoFirst.so").string());
   SetEnv("SAIFUNA2_READER2_LIB", FAKE_READER_LIB);
   testing::internal::CaptureStderr();
   InitSpeech();

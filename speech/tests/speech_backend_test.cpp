@@ -51,7 +51,7 @@ TEST_F(SpeechBackendTest, LogWithoutSecondReaderRecordsOnlyWhatTheFirstHears) {
 
 TEST_F(SpeechBackendTest, LogGoesToTheTranscriptWhileOneIsOpen) {
   StartLog(true);
-  auto run = dir / "run.txt";
+  auto run = Home() / "run.txt";
   transcript::Open(run);
   Speak("一件目");
   transcript::Close();
@@ -98,8 +98,8 @@ TEST_F(SpeechBackendTest, UnreachableSpeechdFallsBackAndSaysWhyOnce) {
 
 TEST_F(SpeechBackendTest, ReadersWithoutLibrariesFallBackThroughSpeechdToNone) {
   SetEnv("SAIFUNA2_SPEECH", "reader");
-  SetEnv("SAIFUNA2_READER1_LIB", (dir / "libNone1.so").string());
-  SetEnv("SAIFUNA2_READER2_LIB", (dir / "libNone2.so").string());
+  SetEnv("SAIFUNA2_READER1_LIB", (Home() / "libNone1.so").string());
+  SetEnv("SAIFUNA2_READER2_LIB", (Home() / "libNone2.so").string());
   testing::internal::CaptureStderr();
   InitSpeech();
   std::string said = testing::internal::GetCapturedStderr();

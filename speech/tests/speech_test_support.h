@@ -2,15 +2,16 @@
 // A fixture that gives every speech test a temporary data root, an environment
 // without speech settings, and no way to reach (or start) a real speech server.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "testsupport/log_speech.h"
+#include "testsupport/temp_home.h"
 
 namespace sf::test {
 
-class SpeechTest : public ::testing::Test {
+class SpeechTest : public TempHome {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -20,16 +21,11 @@ class SpeechTest : public ::testing::Test {
   // The reader backend with the fake libraries (second = "" leaves it missing).
   void StartReaders(const std::string& second, int status = 1);
 
-  std::filesystem::path dir;
-  std::filesystem::path log() const { return dir / "speech.log"; }
-  std::filesystem::path readerLog() const { return dir / "reader.log"; }
-};
+  std::filesystem::path log() const { return Home() / "speech.log"; }
+  std::filesystem::path readerLog() const { return Home() / "reader.log"; }
 
-void SetEnv(const char* name, const std::string& value);
-void UnsetEnv(const char* name);
-// The lines of a file, without their LF; a missing file has none.
-std::vector<std::string> FileLines(const std::filesystem::path& file);
-// The file's lines and an empty file afterwards, to look at one step at a time.
-std::vector<std::string> TakeLines(const std::filesystem::path& file);
+ private:
+  std::optional<LogSpeech> logSpeech_;
+};
 
 }  // namespace sf::test

@@ -22,8 +22,8 @@ class SpeechdLinkTest : public SpeechTest {
  protected:
   void SetUp() override {
     SpeechTest::SetUp();
-    server = std::make_unique<FakeSsipServer>(dir / "speechd.sock");
-    SetEnv("SPEECHD_ADDRESS", "unix_socket:" + (dir / "speechd.sock").string());
+    server = std::make_unique<FakeSsipServer>(Home() / "speechd.sock");
+    SetEnv("SPEECHD_ADDRESS", "unix_socket:" + (Home() / "speechd.sock").string());
     SetEnv("SAIFUNA2_SPEECH", "speechd");
   }
   void TearDown() override {
@@ -122,7 +122,7 @@ TEST_F(SpeechdLinkTest, SettingsOfHasetIni) {
     std::filesystem::remove(ProgramFolder() / "Haset.ini");
     for (const auto& [key, value] : c.ini) WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", key, value);
     server.reset();
-    server = std::make_unique<FakeSsipServer>(dir / "speechd.sock");
+    server = std::make_unique<FakeSsipServer>(Home() / "speechd.sock");
     server->SetModules(c.modules);
     testing::internal::CaptureStderr();
     Start();

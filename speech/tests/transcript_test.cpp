@@ -11,7 +11,7 @@ namespace {
 using TranscriptTest = SpeechTest;
 
 TEST_F(TranscriptTest, OneEventOneLineWithPayloadKeptExactly) {
-  auto file = dir / "run.txt";
+  auto file = Home() / "run.txt";
   transcript::Open(file);
   EXPECT_TRUE(transcript::IsOpen());
   transcript::Write("speak", "現金の　選択  ");
@@ -31,7 +31,7 @@ TEST_F(TranscriptTest, OneEventOneLineWithPayloadKeptExactly) {
 }
 
 TEST_F(TranscriptTest, OpenTruncatesAnEarlierTranscript) {
-  auto file = dir / "run.txt";
+  auto file = Home() / "run.txt";
   transcript::Open(file);
   transcript::Write("speak", "old");
   transcript::Open(file);
@@ -41,7 +41,7 @@ TEST_F(TranscriptTest, OpenTruncatesAnEarlierTranscript) {
 }
 
 TEST_F(TranscriptTest, OpenInAMissingFolderRaisesFileError) {
-  EXPECT_THROW(transcript::Open(dir / "missing" / "run.txt"), FileError);
+  EXPECT_THROW(transcript::Open(Home() / "missing" / "run.txt"), FileError);
   EXPECT_FALSE(transcript::IsOpen());
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
+#include "testsupport/cash_book.h"
 #include "testsupport/raw_db.h"
 #include "testsupport/temp_home.h"
 
@@ -30,10 +31,8 @@ class BalanceTest : public test::TempHome {
     db_.reset();
     TempHome::TearDown();
   }
-  void Add(DateNumber d, int kari, int kasi, Amount amount) {
-    db_->Exec("INSERT INTO SiwakeTable (Hizuke,Kariid,Kasiid,Kingaku) VALUES (?1,?2,?3,?4)",
-              {d, kari, kasi, static_cast<long long>(amount)});
-  }
+  // Entries as another tool writes them.
+  void Add(DateNumber d, int kari, int kasi, Amount amount) { test::AddRawEntry(*db_, d, kari, kasi, amount); }
   // Every item at the dates given, the summary against the walk.
   void ExpectSameAsWalking(const std::vector<DateNumber>& dates, const std::string& when) {
     for (int item : {1, 2, 3, 1000, 1001, 1002, 2001, 2002, 2003, 4000})

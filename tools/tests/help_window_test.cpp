@@ -8,6 +8,7 @@
 #include "foundation/folders.h"
 #include "tools/HelpPF.h"
 #include "testsupport/dialog_harness.h"
+#include "testsupport/temp_folder.h"
 #include "ui/message_box.h"
 
 namespace fs = std::filesystem;
@@ -69,11 +70,11 @@ class HelpWindowTests : public QObject {
   }
 
   void missingFileIsReported() {
-    const QByteArray share = qgetenv("SAIFUNA2_SHARE");
-    qputenv("SAIFUNA2_SHARE", QByteArray("/nonexistent-share"));
-    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
-    QVERIFY(!sf::OpenHelp(nullptr));
-    if (share.isEmpty()) qunsetenv("SAIFUNA2_SHARE"); else qputenv("SAIFUNA2_SHARE", share);
+    {
+      ScopedEnv noShare("SAIFUNA2_SHARE", "/nonexistent-share");
+      sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
+      QVERIFY(!sf::OpenHelp(nullptr));
+    }
     QVERIFY(Contains(TakeTranscript(), "msg\t確認\tヘルプファイル(sf2help)がありません\tok"));
   }
 

@@ -9,7 +9,6 @@
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -22,8 +21,9 @@
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "speech/speech_service.h"
-#include "speech/transcript.h"
 #include "storage/settings.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/window_harness.h"
 #include "ui/announcer.h"
 #include "ui/control_voicing.h"
 #include "ui/dialog_records.h"
@@ -39,67 +39,13 @@
 #include "ui/tests/test_window.h"
 
 namespace fs = std::filesystem;
-using sf::test::TestDialog;
-using sf::test::TestWindow;
-
-namespace {
-
-QTemporaryDir* gHome = nullptr;
-
-fs::path TranscriptPath() { return fs::path(gHome->path().toStdString()) / "transcript.txt"; }
-
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-// Everything written since the last call; the transcript starts afresh.
-std::vector<std::string> TakeTranscript() {
-  sf::transcript::Close();
-  auto lines = ReadLines(TranscriptPath());
-  sf::transcript::Open(TranscriptPath());
-  return lines;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
-
-void ShowAndFocus(QWidget* w) {
-  w->show();
-  w->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
+using namespace sf::test;
 
 class UiTests : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    sf::OverrideControlVoicing(true);
-    sf::InitUi();
-    sf::InitSpeech();
-    QCOMPARE(sf::CurrentSpeechBackend(), sf::SpeechBackendKind::Log);
-    sf::transcript::Open(TranscriptPath());
-  }
+  void initTestCase() { QCOMPARE(sf::CurrentSpeechBackend(), sf::SpeechBackendKind::Log); }
 
   void init() {
     sf::ScriptRunner::Settle();
@@ -572,6 +518,34 @@ class UiTests : public QObject {
              Joined(lines).c_str());
   }
 
+  void committedTextIsSaidWholeEvenOverASelection_data() {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("committed");
+    QTest::newRow("over the whole text sharing its first character") << "住まい" << 0 << 3 << "住居";
+    QTest::newRow("over the end sharing nothing") << "住まい" << 1 << 2 << "まい";
+    QTest::newRow("no selection, at the end") << "住" << -1 << 0 << "居";
+  }
+
+  void committedTextIsSaidWholeEvenOverASelection() {
+    QFETCH(QString, initial);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, committed);
+    TestWindow w;
+    ShowAndFocus(&w);
+    w.tekiyou->setText(initial);
+    if (selectFrom >= 0) w.tekiyou->setSelection(selectFrom, selectLength);
+    else w.tekiyou->end(false);
+    TakeTranscript();
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(w.tekiyou, &commit);
+    const auto lines = TakeTranscript();
+    QVERIFY2(Contains(lines, "reader\t" + committed.toStdString()), Joined(lines).c_str());
+  }
+
   void passwordNeverReachesSpeechOrAccessibility() {
     TestWindow w;
     ShowAndFocus(&w);
@@ -672,7 +646,7 @@ class UiTests : public QObject {
       w.setGeometry(100, 120, 500, 380);
       w.close();
     }
-    const std::string ini = ReadFile(sf::ProgramFolder() / "form.ini");
+    const std::string ini = ReadBytes(sf::ProgramFolder() / "form.ini");
     QVERIFY2(ini.find("[TestF]") != std::string::npos, ini.c_str());
     TestWindow again;
     ShowAndFocus(&again);
@@ -801,7 +775,7 @@ class UiTests : public QObject {
       QTRY_COMPARE(ended.count(), 1);
       QCOMPARE(ended[0][0].toInt(), 1);
     }
-    const std::string stored = ReadFile(sf::ProgramFolder() / "GridSize.dat");
+    const std::string stored = ReadBytes(sf::ProgramFolder() / "GridSize.dat");
     QVERIFY2(stored.find("testgrid") != std::string::npos, stored.c_str());
     QVERIFY2(stored.find("hinmoku=150,150,150,150,150,150,150,150") != std::string::npos, stored.c_str());
     {
@@ -813,7 +787,7 @@ class UiTests : public QObject {
       QCOMPARE(w.grid->ColWidth(0), 40);
       w.grid->ApplyZoom(3);
       w.grid->horizontalHeader()->resizeSection(1, 90);
-      QTRY_VERIFY(ReadFile(sf::ProgramFolder() / "GridSize.dat").find("hinmoku=150,150,90,") != std::string::npos);
+      QTRY_VERIFY(ReadBytes(sf::ProgramFolder() / "GridSize.dat").find("hinmoku=150,150,90,") != std::string::npos);
     }
     TestWindow w;
     w.grid->ApplyZoom(2);
@@ -976,29 +950,31 @@ class UiTests : public QObject {
     QFETCH(QString, name);
     const fs::path dir = SF_UI_TEST_SCRIPTS;
     // Each scenario in a data root of its own, holding one data file.
-    const QByteArray savedHome = qgetenv("SAIFUNA2_HOME");
-    const fs::path scenarioHome = fs::path(gHome->path().toStdString()) / ("home_" + name.toStdString());
+    const fs::path scenarioHome = WindowTestHome() / ("home_" + name.toStdString());
     fs::remove_all(scenarioHome);
     fs::create_directories(scenarioHome);
-    qputenv("SAIFUNA2_HOME", QByteArray::fromStdString(scenarioHome.string()));
-    const std::string home = sf::ProgramFolder().string();
-    std::ofstream(sf::ProgramFolder() / "data.csv") << "x";
-    std::vector<sf::ScriptCommand> commands;
-    std::string why;
-    QVERIFY2(sf::ParseScript(ReadFile(dir / (name.toStdString() + ".script")), &commands, &why), why.c_str());
+    std::string home;
     std::ostringstream errors;
-    sf::ScriptRunner runner(commands, [] { return new TestWindow; }, errors, name.toStdString());
-    const int code = runner.Run();
-    qputenv("SAIFUNA2_HOME", savedHome);
+    int code = -1;
+    {
+      ScopedEnv scenario("SAIFUNA2_HOME", scenarioHome.string());
+      home = sf::ProgramFolder().string();
+      std::ofstream(sf::ProgramFolder() / "data.csv") << "x";
+      std::vector<sf::ScriptCommand> commands;
+      std::string why;
+      QVERIFY2(sf::ParseScript(ReadBytes(dir / (name.toStdString() + ".script")), &commands, &why), why.c_str());
+      sf::ScriptRunner runner(commands, [] { return new TestWindow; }, errors, name.toStdString());
+      code = runner.Run();
+    }
     QCOMPARE(code, 0);
     QVERIFY2(errors.str().empty(), errors.str().c_str());
     auto got = TakeTranscript();
     for (std::string& line : got) {
       for (size_t at; (at = line.find(home)) != std::string::npos;) line.replace(at, home.size(), "$HOME");
     }
-    const auto want = ReadLines(dir / (name.toStdString() + ".expected"));
+    const auto want = FileLines(dir / (name.toStdString() + ".expected"));
     // The whole transcript beside the test's data, for a look when lines differ.
-    const fs::path actual = fs::path(gHome->path().toStdString()).parent_path() / (name.toStdString() + ".actual");
+    const fs::path actual = WindowTestHome().parent_path() / (name.toStdString() + ".actual");
     if (got != want) std::ofstream(actual, std::ios::binary) << Joined(got);
     for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
       const std::string g = i < got.size() ? got[i] : "(nothing)";
@@ -1039,19 +1015,7 @@ class UiTests : public QObject {
 };
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  gHome = &home;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("LANG", "C.UTF-8");
-  qputenv("SAIFUNA2_HOME", home.path().toUtf8());
-  qputenv("SAIFUNA2_TODAY", "20110428");
-  qputenv("SAIFUNA2_SPEECH", "log");
-  qputenv("SAIFUNA2_SPEECH_READER", "1");
-  QApplication app(argc, argv);
-  UiTests tests;
-  const int rc = QTest::qExec(&tests, argc, argv);
-  sf::transcript::Close();
-  return rc;
+  return RunKitTests(argc, argv, [] { return new UiTests; });
 }
 
 #include "ui_tests.moc"
