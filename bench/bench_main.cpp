@@ -12,6 +12,9 @@
 // which covers the requery, the balances, the grid and the spoken text. Only the
 // key press is timed (manual time); putting the window where the press starts
 // from is not. draw_ms: the drawing that follows (the visible rows read), untimed.
+// SettingsWindow/n/k: one settings window opened on the book and closed again
+// as soon as it is up (k: 0-2 item settings of accounts, income, expense items,
+// 3-5 their groups, 6 opening balances, 7 label definitions).
 // ItemSettings*: the item settings' rules on the book: opening the expense
 // items, and registering them after a rename or after one item with about 10,000
 // entries moved to another group (entries: its entry count).
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +40,10 @@
 #include <string>
 #include <vector>
 
+#include "entry/GroupHenPF.h"
+#include "entry/HinmokuSetPF.h"
+#include "entry/KisyuKingakuSetPF.h"
+#include "entry/TeigiPF.h"
 #include "entry/item_settings.h"
 #include "foundation/dates.h"
 #include "ledger/MainFormPF.h"
@@ -393,6 +401,27 @@ void BM_ItemSettingsRegisterRegroup(benchmark::State& state) {
   }
 }
 
+// --- The settings windows ---------------------------------------------------------
+
+// From the call to the window being up and closed: building its rows from the
+// catalogue, its grid, its opening announcement queued.
+void BM_SettingsWindow(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  const int kind = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    // Shown, then its opening (queued by the showing) done, then closed.
+    QTimer::singleShot(0, [] {
+      QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+      });
+    });
+    if (kind < 3) RunItemSettings(nullptr, b.db, b.cat, kind);
+    else if (kind < 6) RunGroupSettings(nullptr, b.db, b.cat, kind - 3);
+    else if (kind == 6) RunOpeningBalances(nullptr, b.db, b.cat);
+    else RunLabelDefinitions(nullptr);
+  }
+}
+
 // --- The ledger window --------------------------------------------------------------
 
 // One ledger window per book, opened as at start-up (Haset.ini names the book);
@@ -538,6 +567,10 @@ void RegisterAll() {
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    for (int kind = 0; kind < 8; ++kind)
+      benchmark::RegisterBenchmark("SettingsWindow", BM_SettingsWindow)
+          ->Args({n, kind})
+          ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ItemSettingsOpen", BM_ItemSettingsOpen)->Arg(n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ItemSettingsRegisterRename", BM_ItemSettingsRegisterRename)
         ->Arg(n)
