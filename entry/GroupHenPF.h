@@ -18,47 +18,32 @@ void RunGroupSettings(QWidget* parent, CashBookDb& db, Catalogue& catalogue, int
 
 }  // namespace sf
 
-#include <memory>
-
+#include "entry/catalogue_list_form.h"
 #include "entry/group_settings.h"
-#include "entry/master_list_form.h"
 
 namespace sf {
 
-class TGroupHenF : public MasterListForm {
+class TGroupHenF : public CatalogueListForm<GroupSettings> {
   Q_OBJECT
 
  public:
   // Reads the settings class from the dialog records.
   TGroupHenF(CashBookDb& db, Catalogue& catalogue, QWidget* parent = nullptr);
-  ~TGroupHenF() override;
-
-  const GroupSettings& Settings() const { return *settings_; }
 
   enum Column { kNo = 0, kName, kKey, kState, kGroupId };
 
  protected:
   std::string OpeningText() override;
-  void CurrentCellMoved(int col, int row) override;
-  bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   GridMove ReadingMove(int key, Qt::KeyboardModifiers modifiers) override;
+  void ShowRow(int index) override;
+  void ShowNoRows() override;  // a class without any group row (a damaged table)
+  GroupSettings::DeleteAsk AskDelete(int index) const override;
+  bool CanDeleteRow(int index) const override;  // from the second row
+  void MoveCon() override;                      // sortg: the group to another place
+  void Grid1Click() override;                   // the move command follows too
 
  private:
-  void HensyuCon(int tag);
-  void NameCon(bool adding);
-  void AccessKeyClear();
-  void SakujyoCon();
-  void sortgClick();
-  void TourokuCon();
   void renaddgClick();
-  void DataHyoji();
-  void ShowRow(int index);
-  void Grid1Click();
-  int Index() const { return Row() - 1; }
-
-  CashBookDb& db_;
-  Catalogue& catalogue_;
-  std::unique_ptr<GroupSettings> settings_;
 };
 
 }  // namespace sf

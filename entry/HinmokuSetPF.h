@@ -22,49 +22,35 @@ std::string RunItemSettings(QWidget* parent, CashBookDb& db, Catalogue& catalogu
 
 }  // namespace sf
 
-#include <memory>
-
+#include "entry/catalogue_list_form.h"
 #include "entry/item_settings.h"
-#include "entry/master_list_form.h"
 
 namespace sf {
 
-class THinmokuSetF : public MasterListForm {
+class THinmokuSetF : public CatalogueListForm<ItemSettings> {
   Q_OBJECT
 
  public:
   // Reads the settings class from the dialog records.
   THinmokuSetF(CashBookDb& db, Catalogue& catalogue, QWidget* parent = nullptr);
-  ~THinmokuSetF() override;
-
-  const ItemSettings& Settings() const { return *settings_; }
 
   // Grid columns.
   enum Column { kNo = 0, kName, kGroup, kShown, kKey, kState, kId, kGroupId };
 
  protected:
   std::string OpeningText() override;
-  void CurrentCellMoved(int col, int row) override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
+  void ShowRow(int index) override;
+  ItemSettings::DeleteAsk AskDelete(int index) const override;
+  void MoveCon() override;  // S2: the row to another place within its group
+  std::string RegisterRefusal() const override;
+  std::string NamedReading() const override;    // as at opening: the title, then the row from column 0
+  std::string ChangedReading() const override;  // the row from column 0
 
  private:
-  void HensyuCon(int tag);
-  void NameCon(bool adding);
   void GroupCon();
   void ChkCon();
-  void AccessKeyClear();
-  void HinmokuSakujyoCon();
-  void S2Click();
-  void TourokuCon();
-  void DataSetHyoji();
-  void ShowRow(int index);
-  void Grid1Click();
   std::string Header(int col) const;
-  int Index() const { return Row() - 1; }  // the current row in the list
-
-  CashBookDb& db_;
-  Catalogue& catalogue_;
-  std::unique_ptr<ItemSettings> settings_;
 };
 
 }  // namespace sf

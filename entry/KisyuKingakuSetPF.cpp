@@ -30,23 +30,22 @@ TKisyuKingakuSetF::TKisyuKingakuSetF(CashBookDb& db, Catalogue& catalogue, QWidg
              std::string(kBalanceGridName));
 
   QMenu* file = AddMenu("FileMenu", "ファイル(&F)");
-  AddCommand(file, "teiseig", "訂正           F3", 1, &TKisyuKingakuSetF::HensyuCon);
-  SetRegisterCommand(AddCommand(file, "tourokug", "登録           F5", 2, &TKisyuKingakuSetF::HensyuCon));
+  BindKey(Qt::Key_F3, AddCommand(file, "teiseig", "訂正           F3", 1, &TKisyuKingakuSetF::EditCon));
+  QAction* touroku = AddCommand(file, "tourokug", "登録           F5", 2, &TKisyuKingakuSetF::TourokuCon);
+  BindKey(Qt::Key_F5, touroku);
+  SetRegisterCommand(touroku);
   AddCommand(file, "syuryog", "終了(&X)", 10, [this](int) { close(); });
 
   const std::vector<BalanceRow> rows = BalanceRows(catalogue_);
-  SetItemRows(static_cast<int>(rows.size()));
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    for (int col = 0; col < kBalanceColCount; ++col) SetCell(col, row, BalanceCell(rows[i], row, col));
-  }
-  SetLeaveQuestion(std::string(kBalanceLeaveQuestion), std::string(kBalanceLeaveCaption));
+  FillItemRows(static_cast<int>(rows.size()), [&rows](int col, int row) {
+    return BalanceCell(rows[static_cast<size_t>(row - 1)], row, col);
+  });
   FinishList();
 }
 
-std::string TKisyuKingakuSetF::CaptionedRow() const { return RowReading(Row(), 0, BalanceRowPrefix()); }
+std::string TKisyuKingakuSetF::ReadingAgain() const { return RowReading(Row(), 0, BalanceRowPrefix()); }
 
-std::string TKisyuKingakuSetF::OpeningText() { return CaptionedRow(); }
+std::string TKisyuKingakuSetF::OpeningText() { return ReadingAgain(); }
 
 std::string TKisyuKingakuSetF::ClosingResult() const {
   return Registered() ? std::string(kBalanceResult) : std::string();
@@ -54,25 +53,7 @@ std::string TKisyuKingakuSetF::ClosingResult() const {
 
 bool TKisyuKingakuSetF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
   StopSpeech();  // every key first silences the second reader
-  switch (key) {
-    case Qt::Key_F3:
-      HensyuCon(1);
-      return true;
-    case Qt::Key_F5:
-      if (Unsaved()) HensyuCon(2);
-      return true;
-    default:
-      return MasterListForm::WMKEYDOWN(key, modifiers);
-  }
-}
-
-void TKisyuKingakuSetF::HensyuCon(int tag) {
-  switch (tag) {
-    case 1: EditCon(); break;
-    case 2:
-      if (Unsaved()) TourokuCon();
-      break;
-  }
+  return MasterListForm::WMKEYDOWN(key, modifiers);
 }
 
 void TKisyuKingakuSetF::EditCon() {
@@ -90,30 +71,21 @@ void TKisyuKingakuSetF::EditCon() {
       ShowMessage(this, "確認", input.message);  // the cell and the state stay
     }
   }
-  Announce(CaptionedRow());
+  Announce(ReadingAgain());
 }
 
 void TKisyuKingakuSetF::TourokuCon() {
-  if (ShowMessage(this, kBalanceRegisterCaption, kBalanceRegisterQuestion, MsgButtons::YesNo) != MsgAnswer::Yes) {
-    Announce(CaptionedRow());
-    return;
-  }
-  std::vector<std::pair<int, Amount>> changed;
-  for (int row = 1; row <= ItemRows(); ++row) {
-    if (CellText(kBalanceStateCol, row) != kBalanceChangedState) continue;
-    // The cell was made from a parsed amount; read back the same way.
-    const BalanceInput input = ParseBalanceInput(CellText(kBalanceAmountCol, row));
-    changed.emplace_back(std::stoi(CellText(kBalanceIdCol, row)), input.value.value_or(0));
-  }
-  try {
-    WriteOpeningBalances(db_, catalogue_, changed);
-  } catch (const std::exception& e) {
-    // Nothing was written: the window stays open with its changes.
-    ShowMessage(this, "確認", e.what());
-    Announce(CaptionedRow());
-    return;
-  }
-  CloseRegistered();
+  RegisterList(kBalanceRegisterCaption, kBalanceRegisterQuestion, [this] {
+    std::vector<std::pair<int, Amount>> changed;
+    for (int row = 1; row <= ItemRows(); ++row) {
+      if (CellText(kBalanceStateCol, row) != kBalanceChangedState) continue;
+      // The cell was made from a parsed amount; read back the same way.
+      const BalanceInput input = ParseBalanceInput(CellText(kBalanceAmountCol, row));
+      changed.emplace_back(std::stoi(CellText(kBalanceIdCol, row)), input.value.value_or(0));
+    }
+    WriteOpeningBalances(db_, catalogue_, changed);  // all or nothing
+    return std::string();
+  });
 }
 
 std::string RunOpeningBalances(QWidget* parent, CashBookDb& db, Catalogue& catalogue) {

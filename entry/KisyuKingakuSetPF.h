@@ -29,13 +29,11 @@ class TKisyuKingakuSetF : public MasterListForm {
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   std::string ClosingResult() const override;
+  std::string ReadingAgain() const override;  // the window caption, then the row from column 0
 
  private:
-  // 1 edit the current balance, 2 register.
-  void HensyuCon(int tag);
-  void EditCon();
-  void TourokuCon();
-  std::string CaptionedRow() const;  // the window caption, then the row from column 0
+  void EditCon();     // the current balance through the input dialog
+  void TourokuCon();  // the changed balances written
 
   CashBookDb& db_;
   Catalogue& catalogue_;

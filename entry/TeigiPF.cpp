@@ -28,46 +28,23 @@ TTigiF::TTigiF(QWidget* parent)
   QMenu* file = AddMenu("FileMenu", "ファイル(&F)");
   AddCommand(file, "syuryog", "終了(&X)", 10, [this](int) { close(); });
   QMenu* edit = AddMenu("HensyuMenu", "編集(&E)");
-  AddCommand(edit, "teiseig", "訂正             F3", 1, &TTigiF::HensyuCon);
-  SetRegisterCommand(AddCommand(edit, "tourokug", "登録             F5", 2, &TTigiF::HensyuCon));
+  BindKey(Qt::Key_F3, AddCommand(edit, "teiseig", "訂正             F3", 1, &TTigiF::EditCon));
+  QAction* touroku = AddCommand(edit, "tourokug", "登録             F5", 2, &TTigiF::TourokuCon);
+  BindKey(Qt::Key_F5, touroku);
+  SetRegisterCommand(touroku);
 
   const std::vector<teigiType>& labels = SharedLabels().Entries();
-  SetItemRows(static_cast<int>(labels.size()));
-  for (size_t i = 0; i < labels.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    for (int col = 0; col < kTeigiColCount; ++col) SetCell(col, row, TeigiCell(labels[i], row, col));
-  }
-  SetLeaveQuestion(std::string(kTeigiLeaveQuestion), std::string(kTeigiLeaveCaption));
+  FillItemRows(static_cast<int>(labels.size()), [&labels](int col, int row) {
+    return TeigiCell(labels[static_cast<size_t>(row - 1)], row, col);
+  });
   FinishList();
 }
 
 std::string TTigiF::OpeningText() { return RowReading(Row(), 0, TeigiRowPrefix()); }
 
-std::string TTigiF::AfterHelpReading() { return RowReading(Row(), Col()); }
+std::string TTigiF::AfterHelpReading() { return ReadingAgain(); }
 
 std::string TTigiF::ClosingResult() const { return Registered() ? std::string(kTeigiResult) : std::string(); }
-
-bool TTigiF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
-  switch (key) {
-    case Qt::Key_F3:
-      HensyuCon(1);
-      return true;
-    case Qt::Key_F5:
-      if (Unsaved()) HensyuCon(2);
-      return true;
-    default:
-      return MasterListForm::WMKEYDOWN(key, modifiers);
-  }
-}
-
-void TTigiF::HensyuCon(int tag) {
-  switch (tag) {
-    case 1: EditCon(); break;
-    case 2:
-      if (Unsaved()) TourokuCon();
-      break;
-  }
-}
 
 void TTigiF::EditCon() {
   if (ItemRows() == 0) return;
@@ -83,27 +60,18 @@ void TTigiF::EditCon() {
     }
   }
   SetComposing(false);
-  Announce(RowReading(Row(), Col()));
+  Announce(ReadingAgain());
 }
 
 void TTigiF::TourokuCon() {
-  if (ShowMessage(this, kTeigiRegisterCaption, kTeigiRegisterQuestion, MsgButtons::YesNo) != MsgAnswer::Yes) {
-    Announce(RowReading(Row(), Col()));
-    return;
-  }
-  std::vector<teigiType> labels;
-  for (int row = 1; row <= ItemRows(); ++row)
-    labels.push_back({CellText(kTeigiKeyCol, row), CellText(kTeigiDefaultCol, row), CellText(kTeigiUserCol, row)});
-  try {
-    WriteTeigiFile(TeigiPath(), labels);
-  } catch (const std::exception& e) {
-    // The old file is whole; the window stays open with its changes.
-    ShowMessage(this, "確認", e.what());
-    Announce(RowReading(Row(), Col()));
-    return;
-  }
-  LoadLabels();
-  CloseRegistered();
+  RegisterList(kTeigiRegisterCaption, kTeigiRegisterQuestion, [this] {
+    std::vector<teigiType> labels;
+    for (int row = 1; row <= ItemRows(); ++row)
+      labels.push_back({CellText(kTeigiKeyCol, row), CellText(kTeigiDefaultCol, row), CellText(kTeigiUserCol, row)});
+    WriteTeigiFile(TeigiPath(), labels);  // a failure leaves the old file whole
+    LoadLabels();
+    return std::string();
+  });
 }
 
 std::string RunLabelDefinitions(QWidget* parent) {

@@ -26,15 +26,12 @@ class TTigiF : public MasterListForm {
  protected:
   std::string OpeningText() override;
   int OpeningRow() const override { return 1; }
-  bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   std::string AfterHelpReading() override;  // the current row from the current column
   std::string ClosingResult() const override;
 
  private:
-  // 1 change the user text of the current row, 2 register.
-  void HensyuCon(int tag);
-  void EditCon();
-  void TourokuCon();
+  void EditCon();     // the user text of the current row through the input dialog
+  void TourokuCon();  // the definitions file written, the labels reloaded
 };
 
 std::string RunLabelDefinitions(QWidget* parent);

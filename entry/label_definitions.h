@@ -33,8 +33,6 @@ inline constexpr std::string_view kTeigiHeaderLine = "[定義設定]";
 inline constexpr std::string_view kTeigiEndLine = "[定義終わり]";
 inline constexpr std::string_view kTeigiRegisterQuestion = "定義を更新しますか";
 inline constexpr std::string_view kTeigiRegisterCaption = "確認";
-inline constexpr std::string_view kTeigiLeaveQuestion = "編集中のデータを登録せずに終了しますか";
-inline constexpr std::string_view kTeigiLeaveCaption = "破棄確認";
 inline constexpr std::string_view kTeigiResult = "登録";  // dialog result text after registering
 // A label fills a field of 8 Shift-JIS bytes (4 double-byte characters).
 inline constexpr int kMaxLabelBytes = 8;

@@ -98,6 +98,12 @@ void MasterListForm::SetItemRows(int count) {
   grid_->ClearNormalCells();
 }
 
+void MasterListForm::FillItemRows(int count, const std::function<std::string(int col, int row)>& cell) {
+  SetItemRows(count);
+  for (int row = 1; row <= count; ++row)
+    for (int col = 0; col < grid_->ColCount(); ++col) grid_->SetCellText(col, row, cell(col, row));
+}
+
 int MasterListForm::AppendItemRow() {
   ++itemRows_;
   if (itemRows_ > 1) grid_->SetRowCount(itemRows_ + 1);  // new rows take the zoom's height
@@ -145,6 +151,28 @@ void MasterListForm::CloseRegistered() {
   close();
 }
 
+void MasterListForm::RegisterList(std::string_view caption, std::string_view question,
+                                  const std::function<std::string()>& write) {
+  if (!Unsaved()) return;
+  if (ShowMessage(this, caption, question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+    Announce(ReadingAgain());
+    return;
+  }
+  std::string problem;
+  try {
+    problem = write();
+  } catch (const std::exception& e) {
+    problem = e.what();
+  }
+  if (!problem.empty()) {
+    // Nothing was written: the list and the register command stay as they were.
+    ShowMessage(this, "確認", problem);
+    Announce(ReadingAgain());
+    return;
+  }
+  CloseRegistered();
+}
+
 // --- reading --------------------------------------------------------------------------------
 
 GridDescription MasterListForm::Description() const {
@@ -181,6 +209,8 @@ GridMove MasterListForm::ReadingMove(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 std::string MasterListForm::AfterHelpReading() { return RowReading(grid_->Row(), 0); }
+
+std::string MasterListForm::ReadingAgain() const { return RowReading(grid_->Row(), grid_->Col()); }
 
 // --- SfDialog -------------------------------------------------------------------------------
 

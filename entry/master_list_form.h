@@ -20,6 +20,9 @@
 //   (SetRegisterCommand / SetUnsaved); closing by Esc, the exit command or the
 //   close box asks the leave question (SetLeaveQuestion) while there are unsaved
 //   changes, and No keeps the window open;
+// - the register command's course (RegisterList): nothing without unsaved
+//   changes, the question (No: ReadingAgain), then the write; a failure is told
+//   in a box and the window stays open with its changes; success closes it;
 // - the dialog result text when the window has closed: ClosingResult(), which
 //   is "変更" once the list was registered (SetRegistered) and "" otherwise.
 //
@@ -29,9 +32,11 @@
 //
 // A subclass, in its constructor: SetColumns(...), its menus (AddMenu /
 // AddCommand; the register command passed to SetRegisterCommand), the rows
-// (SetItemRows + SetCell), SetLeaveQuestion(...), and last FinishList().
-// It gives OpeningText() (usually a title + RowReading(Row(), 0)), and handles
-// its own keys in WMKEYDOWN, passing the others on to MasterListForm::WMKEYDOWN.
+// (FillItemRows, or SetItemRows + SetCell), SetLeaveQuestion(...) where the
+// default question does not fit, and last FinishList().
+// It gives OpeningText() (usually a title + RowReading(Row(), 0)), binds the
+// F-keys its captions name to their commands (SfForm::BindKey), and handles its
+// other keys in WMKEYDOWN, passing the rest on to MasterListForm::WMKEYDOWN.
 
 #include <functional>
 #include <string>
@@ -92,6 +97,8 @@ class MasterListForm : public SfDialog {
   // --- rows -------------------------------------------------------------------------
   // count item rows (0: one empty row); every cell emptied.
   void SetItemRows(int count);
+  // count item rows, every cell of every column given by cell(col, row).
+  void FillItemRows(int count, const std::function<std::string(int col, int row)>& cell);
   // A new last item row (the empty row of an empty list is reused); its number.
   int AppendItemRow();
   // Removes an item row; the cursor stays on the same row number when there is one.
@@ -105,6 +112,12 @@ class MasterListForm : public SfDialog {
   void SetRegistered() { registered_ = true; }
   // Closes after a registration: no leave question.
   void CloseRegistered();
+  // The register command: without unsaved changes nothing; the question (caption,
+  // question; No says ReadingAgain()); then write, which returns a problem ("" when
+  // all was written) or throws. A problem or a failure is told (caption "確認")
+  // and followed by ReadingAgain(), the window open with its changes; otherwise
+  // CloseRegistered().
+  void RegisterList(std::string_view caption, std::string_view question, const std::function<std::string()>& write);
 
   // Runs an action; an exception (a failure of the cash book or a file) ends it
   // with its message in a box (caption "確認"). Every command chosen from the
@@ -124,6 +137,9 @@ class MasterListForm : public SfDialog {
   // Left, Right, Home, End and their Ctrl forms.
   virtual GridMove ReadingMove(int key, Qt::KeyboardModifiers modifiers);
   virtual std::string AfterHelpReading();  // the current row from column 0
+  // Said when a box or an input dialog has closed and the cursor stayed: the
+  // current row from the current column.
+  virtual std::string ReadingAgain() const;
   virtual std::string ClosingResult() const { return registered_ ? "変更" : ""; }
 
   // --- SfDialog / SfForm ------------------------------------------------------------

@@ -131,6 +131,15 @@ QAction* SfForm::AddInfoItem(QMenu* menu, const QString& name, const QString& ca
 QAction* SfForm::Command(const QString& name) const { return commands_.value(name).data(); }
 QMenu* SfForm::Menu(const QString& name) const { return menus_.value(name).data(); }
 
+void SfForm::BindKey(int key, QAction* command) { boundKeys_.insert(key, command); }
+
+bool SfForm::BoundKeyDown(int key) {
+  QAction* command = boundKeys_.value(key).data();
+  if (!command) return false;
+  if (command->isEnabled()) command->trigger();
+  return true;
+}
+
 int SfForm::Tag(const QAction* item) { return item ? item->property(kTagProperty).toInt() : 0; }
 void SfForm::SetTag(QAction* item, int tag) { item->setProperty(kTagProperty, tag); }
 
@@ -468,7 +477,8 @@ bool SfForm::eventFilter(QObject* watched, QEvent* event) {
       lastKeyReceiver_ = watched;
       int k = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
       const bool handled = event->type() == QEvent::KeyPress
-                               ? WMKEYDOWN(k, key->modifiers()) || StandardKeyDown(k, key->modifiers())
+                               ? WMKEYDOWN(k, key->modifiers()) || BoundKeyDown(k) ||
+                                     StandardKeyDown(k, key->modifiers())
                                : WMKEYUP(k, key->modifiers());
       if (handled) {
         event->accept();

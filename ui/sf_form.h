@@ -37,6 +37,8 @@
 // - transcript lines: open<TAB>form name when it is shown (each opening),
 //   caption<TAB>caption then and whenever the caption changes while it is open,
 //   close<TAB>form name when it has closed.
+// - keys bound to menu commands (BindKey): the F-key a caption names runs its
+//   command only while the command is enabled, wired once here.
 // - focus voicing of standard controls: a button or check box announces its entry
 //   word, an SfEdit / SfMemo with a label, and a combo box with an accessible
 //   name, announce theirs (speech/words.h) when the focus moves to them by key or
@@ -104,6 +106,11 @@ class SfForm : public QDialog {
   // it does nothing.
   QAction* AddInfoItem(QMenu* menu, const QString& name, const QString& caption, int tag);
   QAction* Command(const QString& name) const;  // an item or a menu's own item
+  // A key that runs command as choosing it would, once the window's WMKEYDOWN has
+  // left the key: while the command is disabled nothing runs, and the key is taken
+  // either way, so no control sees it. Modifiers held with it do not matter. Unlike
+  // a shortcut it adds nothing to the caption (which names the key itself).
+  void BindKey(int key, QAction* command);
   QMenu* Menu(const QString& name) const;
   static int Tag(const QAction* item);
   static void SetTag(QAction* item, int tag);
@@ -217,11 +224,13 @@ class SfForm : public QDialog {
   void FitMenuBarLater();
   void ReportCaption();
   bool StandardKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool BoundKeyDown(int key);
 
   PendingAnnouncement* pending_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QHash<QString, QPointer<QAction>> commands_;
   QHash<QString, QPointer<QMenu>> menus_;
+  QHash<int, QPointer<QAction>> boundKeys_;
   int scheme_ = 0;
   int zoom_ = 0;
   bool menuBarFitPending_ = false;

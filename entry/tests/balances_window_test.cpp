@@ -8,6 +8,7 @@
 
 #include "entry/InputPF.h"
 #include "entry/KisyuKingakuSetPF.h"
+#include "entry/tests/master_list_window.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "testsupport/cash_book.h"
@@ -28,36 +29,8 @@ std::optional<std::int64_t> Stored(int id) {
   return gDb->QueryInt("SELECT KisyuKingaku FROM KamokuTable WHERE Kamokuid=?1", {id});
 }
 
-struct Opened {
-  Opened() {
-    window = std::make_unique<sf::TKisyuKingakuSetF>(*gDb, gCatalogue);
-    ShowAndFocus(window.get());
-  }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(window->Grid1(), key, mods);
-  }
-  std::string Cell(int col) const { return window->Grid1()->CellText(col, window->Grid1()->Row()); }
-  bool RegisterAvailable() const { return window->Command(QStringLiteral("tourokug"))->isEnabled(); }
-  // F3 with the input dialog answering typed (nullopt: Esc); what the dialog
-  // was offered comes back.
-  std::string Edit(const std::optional<QString>& typed) {
-    std::string offered;
-    WhenModalOpens([&](QWidget* modal) {
-      auto* input = qobject_cast<sf::TInputF*>(modal);
-      QVERIFY(input);
-      offered = input->Edit1()->text().toStdString();
-      if (!typed) {
-        QTest::keyClick(input->Edit1(), Qt::Key_Escape);
-        return;
-      }
-      input->Edit1()->clear();
-      QTest::keyClicks(input->Edit1(), *typed);
-      QTest::keyClick(input->Edit1(), Qt::Key_Return);
-    });
-    Key(Qt::Key_F3);
-    return offered;
-  }
-  std::unique_ptr<sf::TKisyuKingakuSetF> window;
+struct Opened : OpenedList<sf::TKisyuKingakuSetF> {
+  Opened() : OpenedList(Answered::Typed, *gDb, gCatalogue) {}
 };
 
 }  // namespace
@@ -218,17 +191,8 @@ class BalancesWindowTests : public QObject {
 
   void leavingWithChangesAsksFirst() {
     Opened o;
-    o.Edit(QStringLiteral("5"));
-    sf::QueueMessageAnswer(sf::MsgAnswer::No);
-    o.Key(Qt::Key_Escape);
-    QVERIFY(o.window->isVisible());
-    sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
-    o.window->Command(QStringLiteral("syuryog"))->trigger();
-    QVERIFY(!o.window->isVisible());
-    const V lines = TakeTranscript();
-    QVERIFY2(Contains(lines, "msg\t破棄確認\t編集中のデータを登録せずに終了しますか\tno"), Joined(lines).c_str());
-    QVERIFY2(Contains(lines, "msg\t破棄確認\t編集中のデータを登録せずに終了しますか\tyes"), Joined(lines).c_str());
-    QCOMPARE(sf::Dialog().result, std::string());
+    o.LeaveAfterAChange(QStringLiteral("5"));
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(Stored(3), 0);
 
     // Without changes Esc closes at once.

@@ -8,26 +8,13 @@
 #include "entry/group_settings.h"
 #include "entry/item_settings.h"
 #include "storage/SaifunaKansuuP.h"
-#include "testsupport/cash_book.h"
-#include "testsupport/temp_home.h"
+#include "testsupport/fixture_book.h"
 
 namespace sf {
 namespace {
 
-class MasterSettingsTest : public test::TempHome {
+class MasterSettingsTest : public test::FixtureBookTest {
  protected:
-  void SetUp() override {
-    TempHome::SetUp();
-    UseEmptyShareFolder();  // no default items
-    db_.emplace(OpenCashBook("fixture", "tarnobu"));
-    test::FillEntryFixture(*db_);
-    catalogue_.Load(*db_);
-  }
-  void TearDown() override {
-    db_.reset();
-    TempHome::TearDown();
-  }
-
   // Replaces the items of a class: {id, group, SortNo} each named "品<id>".
   void SetItems(int bun, std::vector<std::array<int, 3>> items) {
     db_->Exec("DELETE FROM KamokuTable WHERE KamokuBun=?1 AND Kamokuid>1", {bun});
@@ -84,9 +71,6 @@ class MasterSettingsTest : public test::TempHome {
     for (const ItemRow& r : s.Rows()) states.emplace_back(RowStateText(r.state));
     return states;
   }
-
-  std::optional<CashBookDb> db_;
-  Catalogue catalogue_;
 };
 
 // --- ids -------------------------------------------------------------------------------------

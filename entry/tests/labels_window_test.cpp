@@ -10,6 +10,7 @@
 
 #include "entry/InputPF.h"
 #include "entry/TeigiPF.h"
+#include "entry/tests/master_list_window.h"
 #include "foundation/codepage.h"
 #include "storage/settings.h"
 #include "testsupport/dialog_harness.h"
@@ -23,38 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Opened {
-  Opened() {
-    window = std::make_unique<sf::TTigiF>();
-    ShowAndFocus(window.get());
-  }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(window->Grid1(), key, mods);
-  }
-  void Down(int times) {
-    for (int k = 0; k < times; ++k) Key(Qt::Key_Down);
-  }
-  std::string Cell(int col) const { return window->Grid1()->CellText(col, window->Grid1()->Row()); }
-  bool RegisterAvailable() const { return window->Command(QStringLiteral("tourokug"))->isEnabled(); }
-  // F3 with the input dialog answering text (nullopt: Esc); what the dialog was
-  // offered comes back.
-  std::string Edit(const std::optional<QString>& text) {
-    std::string offered;
-    WhenModalOpens([&](QWidget* modal) {
-      auto* input = qobject_cast<sf::TInputF*>(modal);
-      QVERIFY(input);
-      offered = input->Edit1()->text().toStdString();
-      if (!text) {
-        QTest::keyClick(input->Edit1(), Qt::Key_Escape);
-        return;
-      }
-      input->Edit1()->setText(*text);  // as an input method commits it
-      QTest::keyClick(input->Edit1(), Qt::Key_Return);
-    });
-    Key(Qt::Key_F3);
-    return offered;
-  }
-  std::unique_ptr<sf::TTigiF> window;
+struct Opened : OpenedList<sf::TTigiF> {
+  Opened() : OpenedList(Answered::Committed) {}
 };
 
 }  // namespace
@@ -182,17 +153,8 @@ class LabelsWindowTests : public QObject {
 
   void leavingWithChangesAsksFirst() {
     Opened o;
-    o.Edit(QStringLiteral("番号"));
-    sf::QueueMessageAnswer(sf::MsgAnswer::No);
-    o.Key(Qt::Key_Escape);
-    QVERIFY(o.window->isVisible());
-    sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
-    o.window->Command(QStringLiteral("syuryog"))->trigger();
-    QVERIFY(!o.window->isVisible());
-    const V lines = TakeTranscript();
-    QVERIFY2(Contains(lines, "msg\t破棄確認\t編集中のデータを登録せずに終了しますか\tno"), Joined(lines).c_str());
-    QVERIFY2(Contains(lines, "msg\t破棄確認\t編集中のデータを登録せずに終了しますか\tyes"), Joined(lines).c_str());
-    QCOMPARE(sf::Dialog().result, std::string());
+    o.LeaveAfterAChange(QStringLiteral("番号"));
+    if (QTest::currentTestFailed()) return;
     QVERIFY(!fs::exists(sf::TeigiPath()));
     QCOMPARE(sf::Label("idno"), std::string("ID"));
   }

@@ -28,21 +28,6 @@ using V = std::vector<std::string>;
 
 namespace {
 
-// Key presses carrying the characters (keyClicks takes Latin-1 only).
-void Type(QWidget* w, const QString& text) {
-  for (const QChar ch : text) {
-    QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-  }
-}
-
-V Lines(const V& transcript, const std::string& kind) {
-  V out;
-  for (const std::string& line : transcript)
-    if (line.rfind(kind + "\t", 0) == 0) out.push_back(line.substr(kind.size() + 1));
-  return out;
-}
-
 // The next input dialog: its caption is kept, the text typed and Enter pressed
 // (Esc when text is empty).
 void AnswerInput(std::string* caption, const QString& text) {
@@ -55,7 +40,7 @@ void AnswerInput(std::string* caption, const QString& text) {
       return;
     }
     input->Edit1()->selectAll();
-    Type(input->Edit1(), text);
+    TypeCharacters(input->Edit1(), text);
     QTest::keyClick(input->Edit1(), Qt::Key_Return);
   });
 }
@@ -269,7 +254,7 @@ class MasterItemsWindowTests : public QObject {
     QCOMPARE(Cell(items_.get(), 5, 1), std::string("既存"));
     QVERIFY(!items_->Command(QStringLiteral("Touroku"))->isEnabled());
     SettleSpeech();
-    QVERIFY(Lines(TakeTranscript(), "reader").empty());
+    QVERIFY(Payloads(TakeTranscript(), "reader").empty());
 
     Key(items_.get(), Qt::Key_Right);
     TakeSpoken();
@@ -292,8 +277,8 @@ class MasterItemsWindowTests : public QObject {
     QCOMPARE(Cell(items_.get(), 4, 1), std::string("Q"));
     SettleSpeech();
     const V heard = TakeTranscript();
-    QCOMPARE(Lines(heard, "reader"), (V{"Q"}));
-    QVERIFY2(Lines(heard, "speak").empty(), Joined(heard).c_str());
+    QCOMPARE(Payloads(heard, "reader"), (V{"Q"}));
+    QVERIFY2(Payloads(heard, "speak").empty(), Joined(heard).c_str());
     QVERIFY(items_->Command(QStringLiteral("AccessKeyClear"))->isEnabled());
 
     Key(items_.get(), Qt::Key_Delete);
@@ -312,7 +297,7 @@ class MasterItemsWindowTests : public QObject {
     TakeTranscript();
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
     Key(items_.get(), Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(Lines(TakeTranscript(), "msg"),
+    QCOMPARE(Payloads(TakeTranscript(), "msg"),
              (V{"確認\tこの出金品目の登録データがあるため出金品目を削除できません \\nこの外食のデータを削除してからやり直してください\tok"}));
     QCOMPARE(Cell(items_.get(), 5, 2), std::string("既存"));
 
@@ -329,7 +314,7 @@ class MasterItemsWindowTests : public QObject {
     Key(items_.get(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(Cell(items_.get(), 5, 3), std::string("訂正"));
     QCOMPARE(items_->Command(QStringLiteral("Sakujyo"))->text(), QStringLiteral("削除(&D)"));
-    QCOMPARE(Lines(TakeTranscript(), "msg"), (V{"削除確認\t食材 を削除しますか\tno", "削除確認\t食材 を削除しますか\tyes",
+    QCOMPARE(Payloads(TakeTranscript(), "msg"), (V{"削除確認\t食材 を削除しますか\tno", "削除確認\t食材 を削除しますか\tyes",
                                                 "削除確認\t食材 の削除待ちを解除しますか\tyes"}));
 
     // A new row is cleared from the grid at once; the one below moves up.
@@ -376,7 +361,7 @@ class MasterItemsWindowTests : public QObject {
     Key(items_.get(), Qt::Key_Down);  // 家賃
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
     items_->Command(QStringLiteral("S2"))->trigger();
-    QCOMPARE(Lines(TakeTranscript(), "msg"), (V{"確認\t２つ以上ないと並び替えが出来ません\tok"}));
+    QCOMPARE(Payloads(TakeTranscript(), "msg"), (V{"確認\t２つ以上ないと並び替えが出来ません\tok"}));
   }
 
   void registerWritesClosesAndAnswersChanged() {
@@ -418,7 +403,7 @@ class MasterItemsWindowTests : public QObject {
     QVERIFY(items_->isVisible());
     QVERIFY(items_->Command(QStringLiteral("Touroku"))->isEnabled());
     QCOMPARE(Cell(items_.get(), 3, 6), std::string("●"));
-    const V msgs = Lines(TakeTranscript(), "msg");
+    const V msgs = Payloads(TakeTranscript(), "msg");
     QCOMPARE(msgs.size(), size_t{2});
     QVERIFY2(msgs[1].rfind("確認\t", 0) == 0 && msgs[1].find("disk full") != std::string::npos, msgs[1].c_str());
     QCOMPARE(Stored("SELECT HyoujiChk FROM KamokuTable WHERE Kamokuid=2005"), std::string("0"));
@@ -444,7 +429,7 @@ class MasterItemsWindowTests : public QObject {
     items_->Command(QStringLiteral("Syuryo"))->trigger();
     QVERIFY(!items_->isVisible());
     QCOMPARE(sf::Dialog().result, std::string());
-    QCOMPARE(Lines(TakeTranscript(), "msg"), (V{"破棄確認\t編集中のデータを登録せずに終了しますか\tno",
+    QCOMPARE(Payloads(TakeTranscript(), "msg"), (V{"破棄確認\t編集中のデータを登録せずに終了しますか\tno",
                                                 "破棄確認\t編集中のデータを登録せずに終了しますか\tyes"}));
     QCOMPARE(Stored("SELECT HyoujiChk FROM KamokuTable WHERE Kamokuid=3"), std::string("0"));
   }
@@ -470,7 +455,7 @@ class MasterItemsWindowTests : public QObject {
     QCOMPARE(Cell(groups_.get(), 2, 1), std::string("N"));
     QCOMPARE(Cell(groups_.get(), 3, 1), std::string("訂正"));
     SettleSpeech();
-    QCOMPARE(Lines(TakeTranscript(), "reader"), (V{"N"}));
+    QCOMPARE(Payloads(TakeTranscript(), "reader"), (V{"N"}));
     Key(groups_.get(), Qt::Key_Right);
     SpokenIs((V{"状態 訂正"}));
     Key(groups_.get(), Qt::Key_Right);
@@ -513,7 +498,7 @@ class MasterItemsWindowTests : public QObject {
     TakeTranscript();
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
     Key(groups_.get(), Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(Lines(TakeTranscript(), "msg"), (V{"確認\t登録データがあるため削除できません\tok"}));
+    QCOMPARE(Payloads(TakeTranscript(), "msg"), (V{"確認\t登録データがあるため削除できません\tok"}));
 
     sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
     Key(groups_.get(), Qt::Key_F5);
@@ -542,7 +527,7 @@ class MasterItemsWindowTests : public QObject {
     sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
     Key(groups_.get(), Qt::Key_Escape);
     QVERIFY(!groups_->isVisible());
-    QCOMPARE(Lines(TakeTranscript(), "msg"),
+    QCOMPARE(Payloads(TakeTranscript(), "msg"),
              (V{"破棄確認\t編集中のグループを登録せずに終了しますか\tno", "破棄確認\t編集中のグループを登録せずに終了しますか\tyes"}));
     QCOMPARE(sf::Dialog().result, std::string());
     QCOMPARE(db_->QueryInt("SELECT COUNT(*) FROM GroupTable WHERE KamokuBun=1").value_or(0), 2);

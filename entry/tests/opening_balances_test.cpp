@@ -6,34 +6,24 @@
 #include <optional>
 
 #include "entry/opening_balances.h"
-#include "storage/DbisamDb_K.h"
-#include "storage/catalogue.h"
-#include "testsupport/cash_book.h"
-#include "testsupport/temp_home.h"
+#include "testsupport/fixture_book.h"
 
 using namespace sf;
 
 namespace {
 
-class BalanceBookTest : public test::TempHome {
+// Cash with 1,000 and the hidden fixed deposit with -2,500 to begin with.
+class BalanceBookTest : public test::FixtureBookTest {
  protected:
   void SetUp() override {
-    TempHome::SetUp();
-    db_.emplace(OpenCashBook("家計簿"));
-    test::FillEntryFixture(*db_);
+    FixtureBookTest::SetUp();
     db_->Exec("UPDATE KamokuTable SET KisyuKingaku=1000 WHERE Kamokuid=1");
     db_->Exec("UPDATE KamokuTable SET KisyuKingaku=-2500 WHERE Kamokuid=3");
     catalogue_.Load(*db_);
   }
-  void TearDown() override {
-    db_.reset();
-    TempHome::TearDown();
-  }
   std::optional<std::int64_t> Stored(int id) {
     return db_->QueryInt("SELECT KisyuKingaku FROM KamokuTable WHERE Kamokuid=?1", {id});
   }
-  std::optional<CashBookDb> db_;
-  Catalogue catalogue_;
 };
 
 }  // namespace
