@@ -44,6 +44,8 @@ std::string TTigiF::OpeningText() { return RowReading(Row(), 0, TeigiRowPrefix()
 
 std::string TTigiF::AfterHelpReading() { return ReadingAgain(); }
 
+int TTigiF::StretchColumn() const { return kTeigiUserCol; }
+
 std::string TTigiF::ClosingResult() const { return Registered() ? std::string(kTeigiResult) : std::string(); }
 
 void TTigiF::EditCon() {

@@ -26,6 +26,7 @@ class TTigiF : public MasterListForm {
  protected:
   std::string OpeningText() override;
   int OpeningRow() const override { return 1; }
+  int StretchColumn() const override;  // the user's own words
   std::string AfterHelpReading() override;  // the current row from the current column
   std::string ClosingResult() const override;
 

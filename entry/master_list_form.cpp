@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "storage/settings.h"
@@ -31,7 +32,10 @@ MasterListForm::MasterListForm(const QString& formName, QWidget* parent) : SfDia
   grid_->setObjectName(QStringLiteral("Grid1"));
   column->addWidget(grid_);
   connect(grid_, &SfGrid::CurrentCellChanged, this, [this](int col, int row) { CurrentCellMoved(col, row); });
-  resize(720, 480);
+  // As large as the screen, like the ledger, unless form.ini keeps a place:
+  // at the higher zoom levels a small window shows one or two cells.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  setWindowState(Qt::WindowMaximized);
 }
 
 int MasterListForm::Row() const { return grid_->Row(); }
@@ -217,8 +221,10 @@ std::string MasterListForm::ReadingAgain() const { return RowReading(grid_->Row(
 QWidget* MasterListForm::FirstControl() const { return grid_; }
 
 void MasterListForm::Opened() {
-  // Stored widths are compared with the grid's width, known once it is shown.
-  grid_->RestoreColumnWidths();
+  // Stored widths are compared with the grid's width, known once it is shown;
+  // without them, widths that fit the texts in the zoom's font.
+  grid_->SetStretchColumn(StretchColumn());
+  if (!grid_->RestoreColumnWidths()) grid_->FitColumnWidths();
   grid_->SetCurrentCell(0, OpeningRow());
   ListOpened();
 }

@@ -128,6 +128,8 @@ class MasterListForm : public SfDialog {
 
   // --- overridables ---------------------------------------------------------------
   virtual int OpeningRow() const;  // the last row by default
+  // The column that takes the window's spare width (the names by default).
+  virtual int StretchColumn() const { return 1; }
   // Steps of the subclass after the widths and cursor are set at opening.
   virtual void ListOpened() {}
   // The cursor moved to another cell (by key, program or mouse).

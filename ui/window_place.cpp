@@ -68,7 +68,9 @@ void RestoreWindowPlace(QWidget* window, const std::string& formName) {
   if (QScreen* s = QGuiApplication::screenAt(place->geometry.center())) available = s->availableGeometry();
   else if (QScreen* p = QGuiApplication::primaryScreen()) available = p->availableGeometry();
   window->setGeometry(KeepInside(place->geometry, available));
-  if (place->maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  // The kept state wins over a window's own default (some open maximized).
+  window->setWindowState(place->maximized ? window->windowState() | Qt::WindowMaximized
+                                          : window->windowState() & ~Qt::WindowMaximized);
 }
 
 void SaveWindowPlace(const QWidget* window, const std::string& formName) {
