@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QFontMetrics>
 #include <QTest>
+
+#include <filesystem>
 
 #include <optional>
 
@@ -182,6 +185,32 @@ class MasterItemsWindowTests : public QObject {
     Key(items_.get(), Qt::Key_F1);
     QVERIFY(helpSeen);
     LastSpokenIs(std::string("6  出金　古い  グループ　空 　表示　ﾁｪｯｸ ﾅｼ   アクセスキー なし 状態　既存 "));
+  }
+
+  void withoutStoredWidthsColumnsFitTheirTextsInTheZoomsFont() {
+    // Each column as wide as its widest text, or at least half the view when
+    // the text is wider still (no column takes more than that).
+    std::filesystem::remove(sf::GridSizePath());  // no widths kept
+    const int zoom = sf::SharedSettings().zoom;
+    for (int level : {5, 8}) {
+      sf::SharedSettings().zoom = level;
+      OpenItems(2);
+      sf::SfGrid* grid = items_->Grid1();
+      const QFontMetrics metrics(grid->font());
+      const int half = grid->viewport()->width() / 2;
+      for (int col = 0; col < 6; ++col)
+        for (int row = 1; row <= 4; ++row) {
+          const QString text = QString::fromStdString(Cell(items_.get(), col, row));
+          const int needed = std::min(metrics.horizontalAdvance(text), half - 1);
+          QVERIFY2(grid->ColWidth(col) >= needed,
+                   qPrintable(QStringLiteral("zoom %1, column %2: %3 (%4 px) in %5 px")
+                                  .arg(level).arg(col).arg(text).arg(needed).arg(grid->ColWidth(col))));
+        }
+      sf::QueueMessageAnswer(sf::MsgAnswer::Yes);
+      items_->close();
+      items_.reset();
+    }
+    sf::SharedSettings().zoom = zoom;
   }
 
   void addAndRenameThroughTheInputDialog() {
