@@ -18,6 +18,11 @@
 // ItemSettings*: the item settings' rules on the book: opening the expense
 // items, and registering them after a rename or after one item with about 10,000
 // entries moved to another group (entries: its entry count).
+// ExportLedgerYear/n/k: cash written out (k 1 CSV, 2 text) as ファイル保存 does
+// once the ledger shows it: every row read, the lines made and the CP932 file
+// written whole (entries: the rows written). A year of cash holds about 25,000
+// entries in the larger book, so two years (2011 and 2012) stand for a year of
+// an account with 50,000.
 // LedgerOpen*: what such a key reads of the book: the period opened from the
 // daily sums and its first 40 rows. Ledger{Day,Month,Year}: the whole period read.
 
@@ -47,6 +52,7 @@
 #include "entry/item_settings.h"
 #include "foundation/dates.h"
 #include "ledger/MainFormPF.h"
+#include "ledger/ledger_export.h"
 #include "ledger/ledger_query.h"
 #include "speech/speech_service.h"
 #include "storage/SaifunaKansuuP.h"
@@ -543,6 +549,25 @@ void BM_LedgerKeyCtrlF1(benchmark::State& state) {
 
 constexpr int kSizes[] = {100000, 1000000};
 
+// The rows are read as the ledger window's grid reads them, in blocks.
+void BM_ExportLedgerYear(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  const ExportKind kind = state.range(1) == 1 ? ExportKind::Csv : ExportKind::Text;
+  const LabelDefinitions labels;
+  const Period p{20110101, 20121231};
+  const fs::path file = DataRoot() / (kind == ExportKind::Csv ? "export-bench.csv" : "export-bench.txt");
+  int entries = 0;
+  for (auto _ : state) {
+    const LedgerGrid grid = BuildLedgerGrid(std::make_shared<const LedgerRows>(b.db, b.cat, 1, p.start, p.end), 1,
+                                            kViewYear, "", labels);
+    WriteExportFile(file, LedgerExportLines(grid, labels, kind, p.start));
+    entries = grid.entryCount;
+  }
+  state.counters["entries"] = entries;
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
 void RegisterAll() {
   for (int n : kSizes) {
     benchmark::RegisterBenchmark("OpenCashBook", BM_OpenCashBook)->Arg(n)->Unit(benchmark::kMillisecond);
@@ -569,6 +594,10 @@ void RegisterAll() {
         ->Iterations(3);
     for (int kind = 0; kind < 8; ++kind)
       benchmark::RegisterBenchmark("SettingsWindow", BM_SettingsWindow)
+          ->Args({n, kind})
+          ->Unit(benchmark::kMillisecond);
+    for (int kind = 1; kind <= 2; ++kind)
+      benchmark::RegisterBenchmark("ExportLedgerYear", BM_ExportLedgerYear)
           ->Args({n, kind})
           ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ItemSettingsOpen", BM_ItemSettingsOpen)->Arg(n)->Unit(benchmark::kMillisecond);

@@ -18,13 +18,17 @@
 #include "entry/PasswordPF.h"
 #include "entry/SELECTPF.h"
 #include "entry/TeigiPF.h"
+#include "foundation/export_text.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "foundation/product.h"
 #include "foundation/text.h"
+#include "ledger/export_question.h"
+#include "ledger/ledger_export.h"
 #include "speech/speech_service.h"
 #include "tools/help_text.h"
 #include "ui/dialog_records.h"
+#include "ui/file_chooser.h"
 #include "ui/message_box.h"
 #include "ui/sf_grid.h"
 
@@ -212,6 +216,12 @@ bool TMainFormF::OpenFirstCashBook() {
 void TMainFormF::BuildMenus() {
   QMenu* f = AddMenu("FClick", "ファイル(&F)");
   AddCommand(f, "folderOpen", "出納ファイルフォルダを開く", 0, &TMainFormF::folderOpenClick);
+  QMenu* save = AddMenu("textsaveg", "ファイル保存(&F)", f);
+  AddCommand(save, "FS1", "CSVファイル(&C)", 1, &TMainFormF::textOutCkick);
+  AddCommand(save, "FS2", "Textファイル(&T)", 2, &TMainFormF::textOutCkick);
+  save->menuAction()->setEnabled(false);  // UpdateMenus: only with entries
+  AddCommand(f, "textfolderopen", "ファイル保存先フォルダを開く", 0, &TMainFormF::textfolderopenClick);
+  AddCommand(f, "N2", "ファイル保存先フォルダ設定", 0, &TMainFormF::N2Click);
   AddCommand(f, "F10", "Saifunaの終了(&X)", 10, [this](int) { close(); });
 
   QMenu* e = AddMenu("E0", "データ編集(&E)");
@@ -391,6 +401,7 @@ void TMainFormF::UpdateMenus() {
   for (const char* name : {"E1", "E2", "E4", "E6"}) Command(name)->setEnabled(edit && m.marked);
   Command("E3")->setEnabled(edit && m.paste);
   Command("allselectg")->setEnabled(edit && m.selectAll);
+  Menu("textsaveg")->menuAction()->setEnabled(m.hasEntries);
 }
 
 void TMainFormF::RunCommand(const CommandHandler& handler, int tag, QAction* item) {
@@ -470,6 +481,62 @@ void TMainFormF::folderOpenClick() {
   Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
                                                             SharedSettings().simpleReading},
                        model_->Caption(), model_->Row(), 0)});
+}
+
+// --- Export -------------------------------------------------------------------------------
+
+void TMainFormF::textOutCkick(int tag) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(SharedSettings().exportFolder, ec)) {
+    ShowMessage(this, kConfirm, kNoExportFolderMessage);
+    Show({{}, model_->AnnounceLedger()});
+    return;
+  }
+  TextOutCon(tag == 1 ? ExportKind::Csv : ExportKind::Text);
+}
+
+void TMainFormF::TextOutCon(ExportKind kind) {
+  ready_ = false;
+  std::string said;
+  std::optional<std::filesystem::path> file;
+  try {
+    file = AskExportFile(this, kind);
+    if (file) {
+      WriteExportFile(*file, LedgerExportLines(model_->Grid(), SharedLabels(), kind, model_->Displayed().start));
+      // Heard before the ledger: the file is there.
+      said = kExportDoneText;
+    }
+  } catch (const std::exception& e) {
+    ShowMessage(this, kConfirm, file ? ExportFailedMessage(file->string(), e.what()) : std::string(e.what()));
+  }
+  ready_ = true;
+  Show({{}, said + model_->AnnounceLedger()});
+}
+
+void TMainFormF::textfolderopenClick() {
+  const std::string folder = SharedSettings().exportFolder;
+  std::error_code ec;
+  // A folder that is not there is not handed to the opener.
+  if (!std::filesystem::is_directory(folder, ec)) ShowMessage(this, kConfirm, kExportFolderMissingMessage);
+  else if (!ShellOpen(folder)) ShowMessage(this, kConfirm, ExportFolderNotOpenedMessage(folder));
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::N2Click() {
+  ready_ = false;
+  // A folder that is gone leaves the chooser in the documents folder.
+  std::error_code ec;
+  const std::string current = SharedSettings().exportFolder;
+  const std::optional<std::filesystem::path> chosen =
+      ChooseFolder(this, "フォルダを選択してください。",
+                   std::filesystem::is_directory(current, ec) ? std::filesystem::path(current) : DocumentsFolder());
+  if (chosen &&
+      ShowMessage(this, kConfirm, ExportFolderQuestion(chosen->string()), MsgButtons::YesNo) != MsgAnswer::No) {
+    SharedSettings().exportFolder = chosen->string();
+    SaveSetting(HasetIniPath(), kKeyExportFolder, chosen->string());  // a failure is told by Show
+  }
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
 }
 
 // --- Keys ------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/export_text.h"
 #include "ledger/ledger_edit.h"
 #include "ledger/ledger_model.h"
 #include "storage/SaifunaKansuuP.h"
@@ -74,6 +75,11 @@ class TMainFormF : public SfForm {
   void Show(const LedgerOutcome& out);
   void SyncCursor();
   void folderOpenClick();
+  // ファイル保存(&F): Tag 1 CSV, 2 text, once the export folder exists.
+  void textOutCkick(int tag);
+  void TextOutCon(ExportKind kind);
+  void textfolderopenClick();  // the export folder in the desktop's file viewer
+  void N2Click();              // chooses the export folder
 
   // The edit menu データ編集(&E) by Tag (F2, F3 and Enter come here too): 1 add,
   // 2 correct the entry or edit the memo, 13 read the memo, 3 cut, 4 copy,

@@ -30,6 +30,10 @@
 //                                           file damaged that only reading them meets
 //   saifuna2_fixture lose-data NAME HOW     the database file of NAME removed (HOW
 //                                           "remove") or emptied ("empty")
+//   saifuna2_fixture export-folder PATH     Haset.ini's export folder is PATH of the data
+//                                           root, made when missing
+//   saifuna2_fixture expect-file PATH SHA256 exit status 1 unless the file PATH (from the
+//                                           data root) has that SHA-256 (hex)
 // Exit status 2 for a command line that is not one of these.
 
 #include <cstdio>
@@ -39,6 +43,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include <QCryptographicHash>
 
 #include "foundation/codepage.h"
 #include "foundation/folders.h"
@@ -329,6 +335,28 @@ int main(int argc, char** argv) {
                                                 sf::kKeyCashBook.key, "");
       if (got != name) {
         std::fprintf(stderr, "Haset.ini names \"%s\", expected \"%s\"\n", got.c_str(), name.c_str());
+        return 1;
+      }
+    } else if (command == "export-folder") {
+      const std::filesystem::path folder = sf::ProgramFolder() / std::filesystem::u8path(name);
+      std::filesystem::create_directories(folder);
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyExportFolder, folder.string());
+    } else if (command == "expect-file") {
+      if (argc < 4) return 2;
+      const std::filesystem::path file = sf::ProgramFolder() / std::filesystem::u8path(name);
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "no file %s\n", file.c_str());
+        return 1;
+      }
+      const std::string bytes = sf::ReadFileBytes(file);
+      const std::string got =
+          QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                   QCryptographicHash::Sha256)
+              .toHex()
+              .toStdString();
+      if (got != argv[3]) {
+        std::fprintf(stderr, "%s has SHA-256 %s, expected %s\n", file.c_str(), got.c_str(), argv[3]);
         return 1;
       }
     } else {

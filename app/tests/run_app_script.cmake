@@ -2,12 +2,13 @@
 #   SETUP   fixture commands before the run, separated by "+" (each a list of
 #           arguments of FIXTURE separated by ",")
 #   PROGRAM saifuna2 --script SCRIPT, with a fresh data root, today TODAY
-#   EXPECTED the transcript, compared byte for byte
+#   EXPECTED the transcript, compared byte for byte (the data root written as HOME)
 #   NAME.2.script, NAME.3.script beside SCRIPT, when present: later starts of the
 #           program on the same data root, each compared with its NAME.K.expected
 #   NAME.opened beside SCRIPT, when present: the runs find a stand-in for the
 #           desktop's opener (xdg-open) first on PATH, which notes each file it is
-#           asked to open; the notes, with the data root written as HOME, must
+#           asked to open ("file PATH" or "folder PATH"); the notes, with the
+#           data root written as HOME, must
 #           equal NAME.opened
 #   NAME.data beside SCRIPT, when present: what the cash book 家計 holds after
 #           the last run (saifuna2_fixture dump), compared byte for byte
@@ -56,6 +57,8 @@ function(play script expected transcript)
     message(FATAL_ERROR "scripted run of ${script} failed (${rc}): ${err}")
   endif()
   file(READ ${transcript} got)
+  # A chooser says the folder it shows: the data root is written as HOME.
+  string(REPLACE "${WORK}/home" "HOME" got "${got}")
   file(READ ${expected} want)
   if(NOT got STREQUAL want)
     message(FATAL_ERROR "the transcript differs from ${expected}:\n--- got\n${got}--- want\n${want}")
@@ -65,7 +68,7 @@ endfunction()
 string(REGEX REPLACE "\\.script$" "" base ${SCRIPT})
 if(EXISTS ${base}.opened)
   file(MAKE_DIRECTORY ${WORK}/bin)
-  file(WRITE ${WORK}/bin/xdg-open "#!/bin/sh\nfor f in \"$@\"; do [ -f \"$f\" ] && printf 'file %s\\n' \"$f\" >> '${WORK}/opened.txt'; done\n")
+  file(WRITE ${WORK}/bin/xdg-open "#!/bin/sh\nfor f in \"$@\"; do [ -f \"$f\" ] && printf 'file %s\\n' \"$f\" >> '${WORK}/opened.txt'; [ -d \"$f\" ] && printf 'folder %s\\n' \"$f\" >> '${WORK}/opened.txt'; done; exit 0\n")
   file(CHMOD ${WORK}/bin/xdg-open PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set(ENV{PATH} "${WORK}/bin:$ENV{PATH}")
 endif()
