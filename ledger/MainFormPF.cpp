@@ -16,6 +16,7 @@
 #include "entry/KisyuKingakuSetPF.h"
 #include "entry/MemoPF.h"
 #include "entry/PasswordPF.h"
+#include "reports/plPrevFormPF.h"
 #include "entry/SELECTPF.h"
 #include "entry/TeigiPF.h"
 #include "foundation/export_text.h"
@@ -222,6 +223,8 @@ void TMainFormF::BuildMenus() {
   save->menuAction()->setEnabled(false);  // UpdateMenus: only with entries
   AddCommand(f, "textfolderopen", "ファイル保存先フォルダを開く", 0, &TMainFormF::textfolderopenClick);
   AddCommand(f, "N2", "ファイル保存先フォルダ設定", 0, &TMainFormF::N2Click);
+  AddCommand(f, "printg", "一覧表印刷(&P)", 7, &TMainFormF::printgClick, QKeySequence(Qt::CTRL | Qt::Key_P))
+      ->setEnabled(false);  // UpdateMenus: only with entries
   AddCommand(f, "F10", "Saifunaの終了(&X)", 10, [this](int) { close(); });
 
   QMenu* e = AddMenu("E0", "データ編集(&E)");
@@ -402,6 +405,7 @@ void TMainFormF::UpdateMenus() {
   Command("E3")->setEnabled(edit && m.paste);
   Command("allselectg")->setEnabled(edit && m.selectAll);
   Menu("textsaveg")->menuAction()->setEnabled(m.hasEntries);
+  Command("printg")->setEnabled(m.hasEntries);
 }
 
 void TMainFormF::RunCommand(const CommandHandler& handler, int tag, QAction* item) {
@@ -474,6 +478,18 @@ void TMainFormF::AfterHelp() {
   Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
                                                             SharedSettings().simpleReading},
                        "", model_->Row(), 0)});
+}
+
+// The ledger list in the print preview: the title the item's name + 一覧表, the
+// second line the period.
+void TMainFormF::printgClick() {
+  ready_ = false;
+  const LedgerGrid& grid = model_->Grid();
+  const std::string title =
+      model_->ItemName() + "一覧表,期間 " + LedgerPeriodText(grid.viewKind, model_->Displayed());
+  RunLedgerPreview(this, LedgerPrintFromGrid(grid, title, Today()));
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
 }
 
 void TMainFormF::folderOpenClick() {

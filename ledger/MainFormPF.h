@@ -79,6 +79,7 @@ class TMainFormF : public SfForm {
   void textOutCkick(int tag);
   void TextOutCon(ExportKind kind);
   void textfolderopenClick();  // the export folder in the desktop's file viewer
+  void printgClick();          // 一覧表印刷: the ledger list in the print preview
   void N2Click();              // chooses the export folder
 
   // The edit menu データ編集(&E) by Tag (F2, F3 and Enter come here too): 1 add,

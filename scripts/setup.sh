@@ -20,6 +20,7 @@ packages=(
   libbenchmark-dev
   xvfb xauth at-spi2-core dbus python3-dbus python3-gi libglib2.0-bin
   fonts-noto-cjk
+  poppler-utils
 )
 # The voice is in Debian's contrib, which many machines do not enable.
 voice_package=hts-voice-nitech-jp-atr503-m001

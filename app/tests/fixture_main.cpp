@@ -10,6 +10,9 @@
 //                                           last in its group
 //   saifuna2_fixture group NAME BUN ID TEXT KEY SORT
 //                                           one more group (KEY "-" for none)
+//   saifuna2_fixture entries NAME COUNT DATE
+//                                           COUNT withdrawals of cash for 食費 on DATE,
+//                                           of 1, 2, … yen, described 品1, 品2, …
 //   saifuna2_fixture catalogue NAME FILE    writes the items and groups of NAME into
 //                                           FILE, one a line
 //   saifuna2_fixture refuse NAME TEXT       the engine refuses to insert or delete an
@@ -247,6 +250,16 @@ int main(int argc, char** argv) {
       db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae,Key,GSortNo) VALUES (?1,?2,?3,?4,?5)",
               {std::stoll(argv[3]), std::stoll(argv[4]), std::string(argv[5]),
                key == "-" ? sf::SqlValue(nullptr) : sf::SqlValue(key), std::stoll(argv[7])});
+    } else if (command == "entries") {
+      if (argc < 5) return 2;
+      sf::CashBookDb db = sf::OpenCashBook(name);
+      sf::Catalogue cat;
+      cat.Load(db);
+      sf::Transaction tx(db);
+      const long count = std::stol(argv[3]);
+      for (long i = 1; i <= count; ++i)
+        Add(db, cat, std::stoi(argv[4]), 2001, 1, i, ("品" + std::to_string(i)).c_str());
+      tx.Commit();
     } else if (command == "catalogue") {
       if (argc < 4) return 2;
       return DumpCatalogue(name, argv[3]);
