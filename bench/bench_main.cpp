@@ -15,6 +15,7 @@
 // SettingsWindow/n/k: one settings window opened on the book and closed again
 // as soon as it is up (k: 0-2 item settings of accounts, income, expense items,
 // 3-5 their groups, 6 opening balances, 7 label definitions).
+// Preview{First,Next}Page: the print preview of the ledger list (year view).
 // ItemSettings*: the item settings' rules on the book: opening the expense
 // items, and registering them after a rename or after one item with about 10,000
 // entries moved to another group (entries: its entry count).
@@ -31,6 +32,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 #include <chrono>
@@ -50,6 +53,8 @@
 #include "entry/KisyuKingakuSetPF.h"
 #include "entry/TeigiPF.h"
 #include "entry/item_settings.h"
+#include "reports/page_painter.h"
+#include "reports/print_layouts.h"
 #include "foundation/dates.h"
 #include "ledger/MainFormPF.h"
 #include "ledger/ledger_export.h"
@@ -547,6 +552,45 @@ void BM_LedgerKeyCtrlF1(benchmark::State& state) {
   state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
 }
 
+// The print preview of the ledger list in the year view (about 2,500 / 25,500
+// cash entries): its first page (the list read from the grid, the page laid out
+// and painted at screen size) and each further page (laid out and painted).
+QImage PreviewImage() {
+  QImage image(1240, 1754, QImage::Format_ARGB32);  // A4 at 150 dpi
+  image.fill(Qt::white);
+  return image;
+}
+
+void PaintPreviewPage(const LedgerPrintInput& in, int page, QImage& image) {
+  const PrintPage laid = LedgerListPage(in, page, false);
+  QPainter painter(&image);
+  PaintPage(painter, laid, QRectF(image.rect()));
+}
+
+void BM_PreviewFirstPage(benchmark::State& state) {
+  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(w, kViewYear);
+  QImage image = PreviewImage();
+  for (auto _ : state) {
+    const LedgerPrintInput in = LedgerPrintFromGrid(w.Model()->Grid(), "現金一覧表,期間 2011年", 20110415);
+    PaintPreviewPage(in, 1, image);
+    state.counters["pages"] = LedgerPageCount(in);
+  }
+}
+
+void BM_PreviewNextPage(benchmark::State& state) {
+  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(w, kViewYear);
+  const LedgerPrintInput in = LedgerPrintFromGrid(w.Model()->Grid(), "現金一覧表,期間 2011年", 20110415);
+  const int pages = LedgerPageCount(in);
+  QImage image = PreviewImage();
+  int page = 1;
+  for (auto _ : state) {
+    page = page % pages + 1;
+    PaintPreviewPage(in, page, image);
+  }
+}
+
 constexpr int kSizes[] = {100000, 1000000};
 
 // The rows are read as the ledger window's grid reads them, in blocks.
@@ -625,6 +669,8 @@ void RegisterAll() {
         ->Arg(n)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PreviewFirstPage", BM_PreviewFirstPage)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PreviewNextPage", BM_PreviewNextPage)->Arg(n)->Unit(benchmark::kMillisecond);
     for (int view = kViewDay; view <= kViewYear; ++view)
       benchmark::RegisterBenchmark("LedgerKeyCtrlF1", BM_LedgerKeyCtrlF1)
           ->Args({n, view})

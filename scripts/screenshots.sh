@@ -26,14 +26,19 @@ shot() {
   export SAIFUNA2_HOME=$home SAIFUNA2_TODAY=20110405 LANG=C.UTF-8 SAIFUNA2_SPEECH=none
   "$fixture" book 家計 >/dev/null
   "$fixture" haset-book 家計 >/dev/null
+  case $name in
+    preview*) "$fixture" entries 家計 50 20110406 >/dev/null ;;  # two printed pages
+  esac
   # Scheme, zoom and a window as large as the pictures; the settings files are CP932.
   printf '[表示設定]\r\n色設定=%s\r\n拡大設定=%s\r\n' "$scheme" "$zoom" | iconv -f UTF-8 -t CP932 >>"$home/Haset.ini"
+  [ "$name" = preview-inverse ] && printf '[印刷設定]\r\n表示色=反転\r\n' | iconv -f UTF-8 -t CP932 >>"$home/Haset.ini"
   printf '[MainFormF]\r\nLeft=0\r\nTop=0\r\nWidth=1280\r\nHeight=800\r\nState=0\r\n' >"$home/form.ini"
   printf '%b\nshot %s\n' "$lines" "$out/$name.png" >"$home/run.script"
   # What closing asks afterwards: keep the entry (いいえ), leave the dialog (はい).
   case $name in
     message*) printf 'answer no\n' >>"$home/run.script" ;;
     entry*) printf 'key Esc\nanswer yes\n' >>"$home/run.script" ;;
+    preview*) printf 'key Esc\n' >>"$home/run.script" ;;
   esac
   SAIFUNA2_SCRIPT_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
     "$program" --script "$home/run.script" --transcript "$home/transcript.txt" 2> >(grep -v XDG_RUNTIME_DIR >&2)
@@ -51,3 +56,6 @@ done
 shot entry-dialog 1 1 'key F2\nkey Tab\nkey Tab\nkey Tab\ntype 夕食'
 # Deleting a marked entry asks first (a question at zoom level 7).
 shot message-zoom7 1 7 'key Down\nkey Space\nkey Ctrl+D'
+# The print preview of the month of April (Ctrl+P), standard and inverse display.
+shot preview-standard 1 1 'key Ctrl+F1\nkey Ctrl+F1\nkey Ctrl+P'
+shot preview-inverse 1 1 'key Ctrl+F1\nkey Ctrl+F1\nkey Ctrl+P'
