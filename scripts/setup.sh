@@ -21,7 +21,11 @@ packages=(
   xvfb xauth at-spi2-core dbus python3-dbus python3-gi libglib2.0-bin
   fonts-noto-cjk
   poppler-utils
+  cups-daemon cups-client cups-filters-core-drivers
 )
+# The print server is for a test's private queue only: without what it
+# recommends (zeroconf, colour management, printer discovery daemons).
+lean_packages=" cups-daemon cups-client cups-filters-core-drivers "
 # The voice is in Debian's contrib, which many machines do not enable.
 voice_package=hts-voice-nitech-jp-atr503-m001
 contrib_source=/etc/apt/sources.list.d/saifuna2-contrib.sources
@@ -47,7 +51,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
   fi
   "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+  full=() lean=()
+  for p in "${missing[@]}"; do
+    if [[ $lean_packages == *" $p "* ]]; then lean+=("$p"); else full+=("$p"); fi
+  done
+  if [ ${#full[@]} -gt 0 ]; then "${sudo_cmd[@]}" apt-get install -y "${full[@]}"; fi
+  if [ ${#lean[@]} -gt 0 ]; then "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${lean[@]}"; fi
 fi
 
 # The output module: speech-dispatcher picks up every *-generic.conf in its modules
