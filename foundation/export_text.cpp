@@ -6,7 +6,14 @@
 
 namespace sf {
 
-std::string ExportExtension(ExportKind kind) { return kind == ExportKind::Csv ? "csv" : "txt"; }
+std::string ExportExtension(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Csv: return "csv";
+    case ExportKind::Pdf: return "pdf";
+    case ExportKind::Text: break;
+  }
+  return "txt";
+}
 
 std::filesystem::path WithExportExtension(const std::filesystem::path& path, ExportKind kind) {
   if (path.has_extension()) return path;

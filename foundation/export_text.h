@@ -21,7 +21,7 @@
 namespace sf {
 
 // The two kinds, numbered as their menu items' Tags.
-enum class ExportKind { Csv = 1, Text = 2 };
+enum class ExportKind { Csv = 1, Text = 2, Pdf = 3 };
 
 // "csv" / "txt", without the dot.
 std::string ExportExtension(ExportKind kind);

@@ -24,7 +24,7 @@
 #include "foundation/ini.h"
 #include "foundation/product.h"
 #include "foundation/text.h"
-#include "ledger/export_question.h"
+#include "ui/export_question.h"
 #include "ledger/ledger_export.h"
 #include "speech/speech_service.h"
 #include "tools/help_text.h"

@@ -1,10 +1,11 @@
 #include "reports/plPrevFormPF.h"
 
+#include "ui/export_question.h"
+
 #include <QScreen>
 
 #include <QGuiApplication>
 
-#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@
 #include "reports/page_painter.h"
 #include "reports/preview_texts.h"
 #include "storage/settings.h"
-#include "ui/file_chooser.h"
 #include "ui/message_box.h"
 
 namespace sf {
@@ -250,22 +250,23 @@ void TplPrevForm1::PdfCon() {
                                                                      : document_.title.title;
   std::string name = title.empty() ? std::string("一覧表") : title;
   std::replace(name.begin(), name.end(), '/', '_');
-  std::filesystem::path folder = ReadSetting(HasetIniPath(), kKeyExportFolder);
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = QDir::homePath().toStdString();
-  const auto chosen = ChooseFile(this, kPdfCaption, folder, FileChooserMode::Save, {"pdf"}, name + ".pdf");
-  if (!chosen) return;
-  if (std::filesystem::exists(*chosen, ec) &&
-      ShowMessage(this, "確認", PdfOverwriteQuestion(chosen->filename().string()), MsgButtons::YesNo) !=
-          MsgAnswer::Yes)
+  // The export question every export shares: the export folder's pdf folder,
+  // the overwrite question.
+  std::optional<std::filesystem::path> chosen;
+  try {
+    chosen = AskExportFile(this, ExportKind::Pdf, name + ".pdf");
+  } catch (const std::exception& e) {
+    ShowMessage(this, "確認", PdfFailedMessage(e.what()));
     return;
+  }
+  if (!chosen) return;
   std::vector<PrintPage> pages;
   for (int n = 1; n <= count_; ++n) pages.push_back(document_.Page(n, false));
   if (const auto failure = WritePdf(*chosen, title, pages)) {
     ShowMessage(this, "確認", PdfFailedMessage(*failure));
     return;
   }
-  Announce(std::string(kPdfSavedWord));
+  Announce(PdfSavedText(chosen->string()));
 }
 
 void RunPrintPreview(QWidget* parent, const PrintDocument& document) {

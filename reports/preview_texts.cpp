@@ -16,9 +16,7 @@ std::string PreviewPageText(int page, int count) {
   return "ページ" + std::to_string(page) + "/" + std::to_string(count);
 }
 
-std::string PdfOverwriteQuestion(std::string_view fileName) {
-  return std::string(fileName) + " は既にあります。上書きしますか";
-}
+std::string PdfSavedText(std::string_view path) { return std::string(kPdfSavedWord) + " " + std::string(path); }
 
 std::string PdfFailedMessage(std::string_view reason) {
   return "PDFに保存できませんでした。\r\n" + std::string(reason);

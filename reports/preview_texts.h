@@ -26,8 +26,8 @@ inline constexpr std::string_view kNoPrinterMessage =
     "プリンターが見つかりません。プリンターを設定してから印刷してください";
 inline constexpr std::string_view kPdfCaption = "PDFに保存";
 inline constexpr std::string_view kPdfSavedWord = "PDFに保存しました";
-// The file name, then the question.
-std::string PdfOverwriteQuestion(std::string_view fileName);
+// Said after the PDF was written: the word and where it went.
+std::string PdfSavedText(std::string_view path);
 std::string PdfFailedMessage(std::string_view reason);
 
 }  // namespace sf

@@ -164,20 +164,22 @@ class PreviewWindowTests : public QObject {
 
   void savesThePdfAndAsksBeforeReplacingAFile() {
     sf::test::TempFolder folder;
+    sf::SharedSettings().exportFolder = folder.path().string();
     const auto file = folder / "現金.pdf";
     Opened o;
     TakeSpoken();
     sf::QueueChooserAnswer(file);
     o.dialog->Command("PdfItem")->trigger();
     QCOMPARE(sf::test::ReadBytes(file).substr(0, 5), std::string("%PDF-"));
-    QCOMPARE(TakeSpoken(), (V{"PDFに保存しました"}));
+    QCOMPARE(TakeSpoken(), (V{"PDFに保存しました " + file.string()}));
+    QVERIFY(std::filesystem::is_directory(folder / "pdf"));  // where the chooser opened
 
     sf::test::WriteBytes(file, "earlier");
     sf::QueueChooserAnswer(file);
     sf::QueueMessageAnswer(sf::MsgAnswer::No);
     o.dialog->Command("PdfItem")->trigger();
     QCOMPARE(sf::test::ReadBytes(file), std::string("earlier"));
-    QVERIFY(Contains(TakeTranscript(), "msg\t確認\t現金.pdf は既にあります。上書きしますか\tno"));
+    QVERIFY(Contains(TakeTranscript(), "msg\tファイル保存\t" + file.string() + "は存在しますが上書きをしますか\tno"));
 
     sf::QueueChooserAnswer(file);
     sf::QueueMessageAnswer(sf::MsgAnswer::Yes);

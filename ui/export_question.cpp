@@ -1,4 +1,4 @@
-#include "ledger/export_question.h"
+#include "ui/export_question.h"
 
 #include "foundation/errors.h"
 #include "foundation/folders.h"
@@ -12,14 +12,15 @@ namespace {
 constexpr const char* kSaveCaption = "ファイル保存";
 }
 
-std::optional<std::filesystem::path> AskExportFile(QWidget* parent, ExportKind kind) {
+std::optional<std::filesystem::path> AskExportFile(QWidget* parent, ExportKind kind,
+                                                 const std::string& suggestedName) {
   const std::string ext = ExportExtension(kind);
   const std::filesystem::path folder = std::filesystem::path(SharedSettings().exportFolder) / ext;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec) && !MakeFolder(folder))
     throw FileError("フォルダ " + folder.string() + " を作れません");
   std::optional<std::filesystem::path> chosen =
-      ChooseFile(parent, kSaveCaption, folder, FileChooserMode::Save, {ext});
+      ChooseFile(parent, kSaveCaption, folder, FileChooserMode::Save, {ext}, suggestedName);
   if (!chosen || chosen->filename().empty()) return std::nullopt;
   const std::filesystem::path path = WithExportExtension(*chosen, kind);
   if (std::filesystem::exists(path, ec) &&

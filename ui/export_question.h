@@ -1,8 +1,9 @@
 #pragma once
 // AskExportFile: the save question every export shares (the ledger's and the
-// report windows'). The chooser, titled "ファイル保存", opens in the kind's own
-// folder below the export folder (export folder/csv, export folder/txt), made
-// when missing; a name typed without an extension gets the kind's. An existing
+// report windows', the print preview's PDF). The chooser, titled "ファイル保存",
+// opens in the kind's own folder below the export folder (export folder/csv,
+// /txt, /pdf), made when missing, with the suggested name in its name field; a
+// name typed without an extension gets the kind's. An existing
 // file is replaced only after はい to "<path>は存在しますが上書きをしますか"
 // (いいえ has the focus, so a hurried Enter keeps the old file).
 //
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "foundation/export_text.h"
 
@@ -18,6 +20,7 @@ class QWidget;
 
 namespace sf {
 
-std::optional<std::filesystem::path> AskExportFile(QWidget* parent, ExportKind kind);
+std::optional<std::filesystem::path> AskExportFile(QWidget* parent, ExportKind kind,
+                                                 const std::string& suggestedName = {});
 
 }  // namespace sf
