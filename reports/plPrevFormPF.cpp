@@ -1,5 +1,6 @@
 #include "reports/plPrevFormPF.h"
 
+#include "ui/display.h"
 #include "ui/export_question.h"
 
 #include <QScreen>
@@ -89,6 +90,13 @@ TplPrevForm1::TplPrevForm1(PrintDocument document, QWidget* parent)
   SetCaption(document_.Caption(page_));
   SetButtons();
   FinishBuilding();
+  // Around the sheet the scheme's background, not the platform's grey, and the
+  // sheet's edge in the scheme's text colour so it stands out also on white (a
+  // style sheet: the window's own one would override a palette).
+  const SchemeQColours colours = ColourScheme(SharedSettings().colourScheme);
+  area_->setStyleSheet(QStringLiteral("QScrollArea#PageArea, QWidget#qt_scrollarea_viewport { background: %1; }"
+                                      "QLabel#PageView { border: 2px solid %2; }")
+                           .arg(colours.background.name(), colours.font.name()));
   // As large as the screen also where no window manager maximizes it.
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
