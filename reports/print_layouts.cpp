@@ -217,6 +217,18 @@ const std::vector<std::string>& HeaderCells(const std::vector<insatusetType>& ro
   return rows.empty() ? kNoCells : rows.front().cells;
 }
 
+// The header row of the statement and the totals: a box 60 high at `top` across
+// the columns (edges x), each column's title centred `textDown` below its top.
+void HeaderRow(PrintPage& p, const std::vector<insatusetType>& rows, const std::vector<int>& x,
+               const std::vector<int>& widths, int top, int textDown) {
+  p.Rect(x.front(), top, x.back() - x.front(), 60, 1);
+  const std::vector<std::string>& header = HeaderCells(rows);
+  for (size_t c = 0; c < widths.size(); ++c) {
+    p.Text(x[c], top + textDown, widths[c], 35, TextAlign::Centre, CellOf(header, c));
+    p.Line(x[c + 1], top, x[c + 1], top + 60, 1);
+  }
+}
+
 }  // namespace
 
 std::vector<insatusetType> StatementPrintRows(const std::vector<std::vector<std::string>>& gridRows) {
@@ -243,12 +255,7 @@ PrintPage StatementPage(const PrintTitle& title, const std::vector<insatusetType
     p.Text(x0 + tableWidth, 100, 250, 40, TextAlign::Right, std::to_string(page) + "ページ");
 
   const int headerTop = 250;
-  p.Rect(x0, headerTop, tableWidth, 60, 1);
-  const std::vector<std::string>& header = HeaderCells(rows);
-  for (int c = 0; c < 5; ++c) {
-    p.Text(x[c], headerTop + 10, widths[c], 35, TextAlign::Centre, CellOf(header, c));
-    p.Line(x[c + 1], headerTop, x[c + 1], headerTop + 60, 1);
-  }
+  HeaderRow(p, rows, x, widths, headerTop, 10);
 
   int y = headerTop + 60;
   std::string previousCode;
@@ -309,12 +316,7 @@ PrintPage TotalsPage(const PrintTitle& title, const std::vector<insatusetType>& 
     p.Text(x0 + 1240, 100, 250, 40, TextAlign::Right, std::to_string(page) + "ページ");
 
   const int headerTop = page == 1 ? 250 : 180;
-  p.Rect(x0, headerTop, tableWidth, 60, 1);
-  const std::vector<std::string>& header = HeaderCells(rows);
-  for (int c = 0; c < 6; ++c) {
-    p.Text(x[c], headerTop + 12, widths[c], 35, TextAlign::Centre, CellOf(header, c));
-    p.Line(x[c + 1], headerTop, x[c + 1], headerTop + 60, 1);
-  }
+  HeaderRow(p, rows, x, widths, headerTop, 12);
 
   int y = headerTop + 60;
   for (const insatusetType* row : RowsOfPage(rows, page)) {
