@@ -796,9 +796,7 @@ void TMainFormF::CorrectCon() {
   if (RunEntryDialog(this, *db_, catalogue_)) {
     model_->DataSQLSet();
     // Back on the corrected entry, which may have moved within its date.
-    const LedgerGrid& g = model_->Grid();
-    const int r = FindEntryRow([this](int k) { return model_->LedgerRowAt(k); }, g.firstEntryRow,
-                               g.entryCount, d.entry.entryId, d.entry.date);
+    const int r = model_->Grid().RowOfEntry(static_cast<std::int32_t>(d.entry.entryId), d.entry.date);
     if (r >= 0) model_->SetCursor(r, 0);
   }
   model_->SetCursor(model_->Row(), 0);

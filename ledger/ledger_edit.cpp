@@ -76,22 +76,4 @@ int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType
   return deleted;
 }
 
-int FindEntryRow(const std::function<const ItiranType*(int)>& rowAt, int first, int count,
-                 std::int64_t id, DateNumber date) {
-  // The first row dated on or after date.
-  int lo = first, hi = first + count;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    const ItiranType* r = rowAt(mid);
-    if (r && r->date < date) lo = mid + 1;
-    else hi = mid;
-  }
-  for (int row = lo; row < first + count; ++row) {
-    const ItiranType* r = rowAt(row);
-    if (!r || r->date != date) break;
-    if (r->entryId == id) return row;
-  }
-  return -1;
-}
-
 }  // namespace sf

@@ -9,7 +9,6 @@
 // were.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,11 +88,5 @@ std::vector<std::int64_t> PasteEntries(CashBookDb& db, const std::vector<ItiranT
 // through, puts the rows into the clipboard. Returns the number deleted.
 int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType> rows,
                const std::string& cashBook);
-
-// The ledger row in [first, first + count) that shows entry id, dated date;
-// -1 when none. rowAt gives the entry of a row; the rows are in date order, so
-// only the rows of that date and a few probes are read.
-int FindEntryRow(const std::function<const ItiranType*(int)>& rowAt, int first, int count,
-                 std::int64_t id, DateNumber date);
 
 }  // namespace sf

@@ -164,6 +164,11 @@ std::vector<std::int32_t> LedgerGrid::MarkedEntries() const {
   return ids;
 }
 
+int LedgerGrid::RowOfEntry(std::int32_t id, DateNumber date) const {
+  const int k = rows_ ? rows_->IndexOf(id, date) : -1;
+  return k < 0 ? -1 : firstEntryRow + k;
+}
+
 LedgerGrid BuildLedgerGrid(std::shared_ptr<const LedgerRows> rows, int item, int viewKind,
                            const std::string& memoTitle, const LabelDefinitions& labels) {
   LedgerGrid g;

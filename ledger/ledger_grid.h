@@ -128,6 +128,8 @@ class LedgerGrid : public LedgerGridData {
   const ItiranType* EntryAt(int row) const;
   Amount BalanceAt(int row) const;
   std::int32_t EntryIdAt(int row) const;  // 0 when row is no entry row
+  // The row showing entry id dated date; -1 when the grid shows no such entry.
+  int RowOfEntry(std::int32_t id, DateNumber date) const;
   // The period's rows behind the grid (nullptr for an empty grid).
   const LedgerRows* PeriodRows() const { return rows_.get(); }
 

@@ -1,6 +1,8 @@
 #include "ledger/ledger_query.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "storage/DbisamDb_K.h"
@@ -15,9 +17,8 @@ namespace {
 // that side and the date: the two sides are merged without a sort.
 class SideCursor {
  public:
-  SideCursor(CashBookDb& db, const char* sql, int item, DateNumber s, DateNumber e)
-      : st_(db.Prepare(sql)) {
-    st_.Bind({item, s, e});
+  SideCursor(CashBookDb& db, std::string_view sql, const SqlArgs& args) : st_(db.Prepare(sql)) {
+    st_.Bind(args);
     Advance();
   }
   bool HasRow() const { return has_; }
@@ -42,6 +43,44 @@ class SideCursor {
   bool has_ = false;
 };
 
+// The columns every read of entries takes, in SideCursor::Read's order.
+const std::string kEntryColumns =
+    "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, Tekiyou FROM SiwakeTable ";
+
+// One entry read into row as the ledger of item shows it; returns what it adds
+// to the running balance: an account loses what it gives, an income or expense
+// item collects both sides.
+Amount TakeRow(SideCursor& from, bool debit, bool account, const Catalogue& catalogue, ItiranType& row) {
+  from.Read(row);
+  from.Advance();
+  if (debit) {
+    row.otherItem = row.kasiId;
+    row.depositText = AmountText(row.amount, false);
+  } else {
+    row.otherItem = row.kariId;
+    row.withdrawalText = AmountText(row.amount, false);
+  }
+  if (const KamokuType* other = catalogue.FindItem(row.otherItem)) row.otherItemName = other->name;
+  return !account || debit ? row.amount : -row.amount;
+}
+
+// The two sides of item in a period, each in (date, entry number) order.
+const std::string kDebitInPeriod =
+    kEntryColumns + "WHERE Kariid=?1 AND Hizuke>=?2 AND Hizuke<=?3 ORDER BY Hizuke, id_No";
+const std::string kCreditInPeriod =
+    kEntryColumns + "WHERE Kasiid=?1 AND Hizuke>=?2 AND Hizuke<=?3 AND Kariid IS NOT ?1 ORDER BY Hizuke, id_No";
+
+// The two sides of one date by entry number, after a place (forwards) or up to
+// it (backwards); an entry with the item on both sides is read once, as a debit.
+const std::string kDebitAfter = kEntryColumns +
+    "WHERE Kariid=?1 AND Hizuke=?2 AND id_No>?3 ORDER BY id_No LIMIT ?4";
+const std::string kDebitUpTo = kEntryColumns +
+    "WHERE Kariid=?1 AND Hizuke=?2 AND id_No<=?3 ORDER BY id_No DESC LIMIT ?4";
+const std::string kCreditAfter = kEntryColumns +
+    "WHERE Kasiid=?1 AND Hizuke=?2 AND id_No>?3 AND Kariid IS NOT ?1 ORDER BY id_No LIMIT ?4";
+const std::string kCreditUpTo = kEntryColumns +
+    "WHERE Kasiid=?1 AND Hizuke=?2 AND id_No<=?3 AND Kariid IS NOT ?1 ORDER BY id_No DESC LIMIT ?4";
+
 }  // namespace
 
 namespace {
@@ -55,16 +94,8 @@ void ReadEntries(CashBookDb& db, const Catalogue& catalogue, int item, DateNumbe
   const bool account = item <= 1000;
   // Debit side: the item receives (a deposit for an account). An entry with the
   // item on both sides is read once, as a debit.
-  SideCursor debit(db,
-                   "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, "
-                   "Tekiyou FROM SiwakeTable WHERE Kariid=?1 AND Hizuke>=?2 AND Hizuke<=?3 "
-                   "ORDER BY Hizuke, id_No",
-                   item, s, e);
-  SideCursor credit(db,
-                    "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, "
-                    "Tekiyou FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke>=?2 AND Hizuke<=?3 "
-                    "AND Kariid IS NOT ?1 ORDER BY Hizuke, id_No",
-                    item, s, e);
+  SideCursor debit(db, kDebitInPeriod, {item, s, e});
+  SideCursor credit(db, kCreditInPeriod, {item, s, e});
   while (debit.HasRow() || credit.HasRow()) {
     // By date; on one date an account's deposits come before its withdrawals,
     // an item's entries stay in entry order.
@@ -78,30 +109,88 @@ void ReadEntries(CashBookDb& db, const Catalogue& catalogue, int item, DateNumbe
     } else {
       takeDebit = account || debit.Id() < credit.Id();
     }
-    SideCursor& from = takeDebit ? debit : credit;
     rows.emplace_back();
     ItiranType& row = rows.back();
-    from.Read(row);
-    from.Advance();
-    if (takeDebit) {
-      row.otherItem = row.kasiId;
-      row.depositText = AmountText(row.amount, false);
-    } else {
-      row.otherItem = row.kariId;
-      row.withdrawalText = AmountText(row.amount, false);
-    }
-    if (const KamokuType* other = catalogue.FindItem(row.otherItem)) row.otherItemName = other->name;
-    if (!account) {
-      r += row.amount;
-    } else if (takeDebit) {
-      if (depositTotal) *depositTotal += row.amount;
-      r += row.amount;
-    } else {
-      if (withdrawalTotal) *withdrawalTotal += row.amount;
-      r -= row.amount;
-    }
+    r += TakeRow(takeDebit ? debit : credit, takeDebit, account, catalogue, row);
+    if (account && takeDebit && depositTotal) *depositTotal += row.amount;
+    if (account && !takeDebit && withdrawalTotal) *withdrawalTotal += row.amount;
     balances.push_back(r);
   }
+}
+
+
+// A place among the entries of one date in ledger order: the side (0 the
+// debit side; an account's credit side 1, since its deposits come first; an
+// income or expense item's credit side 0, its entries in entry order) and the
+// entry number.
+struct DatePlace {
+  int side = 0;
+  std::int64_t id = 0;
+  bool operator<(const DatePlace& o) const { return side != o.side ? side < o.side : id < o.id; }
+};
+
+// Up to limit entries of item on date: those after `from` (forwards) or up to
+// and including it (backwards). They are appended to rows in ledger order
+// either way, with the running balance after each; `balance` is the running
+// balance at `from`. Returns the place and balance at the far end: after the
+// last entry read (forwards) or before the first (backwards).
+std::pair<DatePlace, Amount> ReadDatePart(CashBookDb& db, const Catalogue& catalogue, int item,
+                                           DateNumber date, DatePlace from, Amount balance,
+                                           bool forward, int limit, std::vector<ItiranType>& rows,
+                                           std::vector<Amount>& balances) {
+  const bool account = item <= 1000;
+  const int creditSide = account ? 1 : 0;
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+  // The entry-number bound of one side; false when no entry of it qualifies.
+  auto bound = [&](int side, std::int64_t* id) {
+    if (side == from.side) {
+      *id = from.id;
+      return true;
+    }
+    if (forward == (side < from.side)) return false;
+    *id = forward ? kLowest : kHighest;
+    return true;
+  };
+  std::optional<SideCursor> debit, credit;
+  std::int64_t id = 0;
+  if (bound(0, &id)) debit.emplace(db, forward ? kDebitAfter : kDebitUpTo, SqlArgs{item, date, id, limit});
+  if (bound(creditSide, &id))
+    credit.emplace(db, forward ? kCreditAfter : kCreditUpTo, SqlArgs{item, date, id, limit});
+  std::vector<ItiranType> got;
+  std::vector<Amount> deltas;
+  DatePlace first = from, last = from;
+  while (static_cast<int>(got.size()) < limit) {
+    const bool hasDebit = debit && debit->HasRow(), hasCredit = credit && credit->HasRow();
+    if (!hasDebit && !hasCredit) break;
+    bool takeDebit = hasDebit;
+    if (hasDebit && hasCredit) {
+      const DatePlace d{0, debit->Id()}, c{creditSide, credit->Id()};
+      takeDebit = forward ? d < c : c < d;
+    }
+    SideCursor& cursor = takeDebit ? *debit : *credit;
+    const DatePlace place{takeDebit ? 0 : creditSide, cursor.Id()};
+    if (got.empty()) first = place;
+    last = place;
+    got.emplace_back();
+    deltas.push_back(TakeRow(cursor, takeDebit, account, catalogue, got.back()));
+  }
+  if (!forward) {
+    std::reverse(got.begin(), got.end());
+    std::reverse(deltas.begin(), deltas.end());
+    for (Amount d : deltas) balance -= d;
+    std::swap(first, last);  // first: the earliest in ledger order
+  }
+  const Amount start = balance;
+  for (size_t i = 0; i < got.size(); ++i) {
+    balance += deltas[i];
+    rows.push_back(std::move(got[i]));
+    balances.push_back(balance);
+  }
+  if (forward) return {last, balance};
+  // Everything up to the entry before the first one read comes earlier.
+  if (!got.empty() && first.id != kLowest) --first.id;
+  return {got.empty() ? from : first, start};
 }
 
 }  // namespace
@@ -151,22 +240,39 @@ LedgerRows::LedgerRows(CashBookDb& db, const Catalogue& catalogue, int item, Dat
       r += kari + kasi;
     }
   }
-  // Whole dates per block, so that a block's balance starts from its first date.
-  for (int i = 0; i < static_cast<int>(days_.size());) {
-    Block b;
-    b.firstDay = i;
-    b.firstRow = days_[i].first;
-    int j = i;
-    for (; j < static_cast<int>(days_.size()); ++j) {
-      const int next = j + 1 < static_cast<int>(days_.size()) ? days_[j + 1].first : count_;
-      if (next - b.firstRow >= kLedgerBlockRows) break;
+  finalBalance_ = r;
+  // Whole dates per block, so that a block's balance starts from its first
+  // date; a date with more entries than a block has blocks of its own.
+  const int dayCount = static_cast<int>(days_.size());
+  for (int i = 0; i < dayCount;) {
+    if (DayCount(i) > kLedgerBlockRows) {
+      boundaries_[static_cast<int>(blocks_.size())] = {0, std::numeric_limits<std::int64_t>::min(),
+                                                       days_[static_cast<size_t>(i)].startBalance};
+      for (int done = 0; done < DayCount(i); done += kLedgerBlockRows)
+        blocks_.push_back({i, i, days_[static_cast<size_t>(i)].first + done,
+                           std::min(kLedgerBlockRows, DayCount(i) - done), true});
+      ++i;
+      continue;
     }
-    b.lastDay = std::min(j, static_cast<int>(days_.size()) - 1);
-    const int end = b.lastDay + 1 < static_cast<int>(days_.size()) ? days_[b.lastDay + 1].first : count_;
-    b.rows = end - b.firstRow;
+    Block b;
+    b.firstDay = b.lastDay = i;
+    b.firstRow = days_[static_cast<size_t>(i)].first;
+    b.rows = DayCount(i);
+    while (b.rows < kLedgerBlockRows && b.lastDay + 1 < dayCount && DayCount(b.lastDay + 1) <= kLedgerBlockRows)
+      b.rows += DayCount(++b.lastDay);
     blocks_.push_back(b);
     i = b.lastDay + 1;
   }
+}
+
+int LedgerRows::DayCount(int day) const {
+  const size_t next = static_cast<size_t>(day) + 1;
+  return (next < days_.size() ? days_[next].first : count_) - days_[static_cast<size_t>(day)].first;
+}
+
+Amount LedgerRows::BalanceAfterDay(int day) const {
+  const size_t next = static_cast<size_t>(day) + 1;
+  return next < days_.size() ? days_[next].startBalance : finalBalance_;
 }
 
 LedgerRows::LedgerRows(LedgerPeriod period)
@@ -174,7 +280,9 @@ LedgerRows::LedgerRows(LedgerPeriod period)
       carriedOver_(period.carriedOver),
       depositTotal_(period.depositTotal),
       withdrawalTotal_(period.withdrawalTotal),
-      all_(std::make_unique<LedgerPeriod>(std::move(period))) {}
+      all_(std::make_unique<LedgerPeriod>(std::move(period))) {
+  finalBalance_ = all_->balances.empty() ? carriedOver_ : all_->balances.back();
+}
 
 const LedgerRows::Loaded& LedgerRows::Load(int k, int* offset) const {
   auto it = std::upper_bound(blocks_.begin(), blocks_.end(), k,
@@ -193,15 +301,8 @@ const LedgerRows::Loaded& LedgerRows::Load(int k, int* offset) const {
       loaded_.erase(oldest);
     }
     Loaded l;
-    l.rows.reserve(static_cast<size_t>(b.rows));
-    l.balances.reserve(static_cast<size_t>(b.rows));
-    const DateNumber to = b.lastDay + 1 < static_cast<int>(days_.size())
-                              ? days_[static_cast<size_t>(b.lastDay + 1)].date - 1
-                              : end_;
     try {
-      ReadEntries(*db_, *catalogue_, item_, days_[static_cast<size_t>(b.firstDay)].date, to,
-                  days_[static_cast<size_t>(b.firstDay)].startBalance, l.rows, l.balances, nullptr,
-                  nullptr);
+      l = ReadBlock(index);
     } catch (const StorageError& e) {
       // Drawn as blank rows; the block is not kept, so a later read tries again.
       readFailure_ = e.what();
@@ -222,6 +323,79 @@ const LedgerRows::Loaded& LedgerRows::Load(int k, int* offset) const {
   return found->second;
 }
 
+LedgerRows::Loaded LedgerRows::ReadBlock(int index) const {
+  const Block& b = blocks_[static_cast<size_t>(index)];
+  if (b.withinDate) return ReadWithinDate(index);
+  Loaded l;
+  l.rows.reserve(static_cast<size_t>(b.rows));
+  l.balances.reserve(static_cast<size_t>(b.rows));
+  const DateNumber to = b.lastDay + 1 < static_cast<int>(days_.size())
+                            ? days_[static_cast<size_t>(b.lastDay + 1)].date - 1
+                            : end_;
+  const Day& first = days_[static_cast<size_t>(b.firstDay)];
+  ReadEntries(*db_, *catalogue_, item_, first.date, to, first.startBalance, l.rows, l.balances, nullptr,
+              nullptr);
+  return l;
+}
+
+LedgerRows::Loaded LedgerRows::ReadWithinDate(int index) const {
+  const Block& b = blocks_[static_cast<size_t>(index)];
+  const DateNumber date = days_[static_cast<size_t>(b.firstDay)].date;
+  // The date's blocks are [firstBlock, endBlock); its end is known from the
+  // daily sums, its start from the opening.
+  int firstBlock = index, endBlock = index + 1;
+  while (firstBlock > 0 && blocks_[static_cast<size_t>(firstBlock - 1)].withinDate &&
+         blocks_[static_cast<size_t>(firstBlock - 1)].firstDay == b.firstDay)
+    --firstBlock;
+  while (endBlock < static_cast<int>(blocks_.size()) && blocks_[static_cast<size_t>(endBlock)].withinDate &&
+         blocks_[static_cast<size_t>(endBlock)].firstDay == b.firstDay)
+    ++endBlock;
+  const bool account = item_ <= 1000;
+  const Boundary dateEnd{account ? 1 : 0, std::numeric_limits<std::int64_t>::max(),
+                         BalanceAfterDay(b.firstDay)};
+  auto boundaryAt = [&](int block) -> std::optional<Boundary> {
+    if (block == endBlock) return dateEnd;
+    auto it = boundaries_.find(block);
+    if (it == boundaries_.end()) return std::nullopt;
+    return it->second;
+  };
+  // Reads one block of the date from the start it is known from (forwards) or
+  // from the start of the block after it (backwards), noting the start found
+  // at the other end.
+  auto read = [&](int block, bool forward, Loaded* into) {
+    const Boundary from = *boundaryAt(forward ? block : block + 1);
+    Loaded scratch;
+    Loaded& l = into ? *into : scratch;
+    const auto [place, balance] =
+        ReadDatePart(*db_, *catalogue_, item_, date, DatePlace{from.side, from.id}, from.balance, forward,
+                     blocks_[static_cast<size_t>(block)].rows, l.rows, l.balances);
+    const int other = forward ? block + 1 : block;
+    if (other < endBlock) boundaries_[other] = {place.side, place.id, balance};
+  };
+  Loaded l;
+  if (boundaryAt(index)) {
+    read(index, true, &l);
+    return l;
+  }
+  if (boundaryAt(index + 1)) {
+    read(index, false, &l);
+    return l;
+  }
+  // From the nearest block whose start is known, on whichever side.
+  auto before = boundaries_.lower_bound(index);
+  const int known = std::prev(before)->first;  // the date's first block at least
+  auto after = boundaries_.upper_bound(index);
+  const int knownAfter = after != boundaries_.end() && after->first < endBlock ? after->first : endBlock;
+  if (index - known <= knownAfter - index) {
+    for (int k = known; k < index; ++k) read(k, true, nullptr);
+    read(index, true, &l);
+  } else {
+    for (int k = knownAfter - 1; k > index; --k) read(k, false, nullptr);
+    read(index, false, &l);
+  }
+  return l;
+}
+
 const ItiranType& LedgerRows::Row(int k) const {
   static const ItiranType kNone;
   if (k < 0 || k >= count_) return kNone;
@@ -238,6 +412,51 @@ Amount LedgerRows::BalanceAfter(int k) const {
   }
   int offset = 0;
   return Load(k, &offset).balances[static_cast<size_t>(offset)];
+}
+
+int LedgerRows::IndexOf(std::int32_t entryId, DateNumber date) const {
+  if (all_) {
+    for (size_t k = 0; k < all_->rows.size(); ++k)
+      if (all_->rows[k].entryId == entryId && all_->rows[k].date == date) return static_cast<int>(k);
+    return -1;
+  }
+  auto it = std::lower_bound(days_.begin(), days_.end(), date,
+                             [](const Day& d, DateNumber x) { return d.date < x; });
+  if (it == days_.end() || it->date != date) return -1;
+  const int day = static_cast<int>(it - days_.begin());
+  const int first = it->first, count = DayCount(day);
+  if (count <= kLedgerBlockRows) {
+    for (int k = first; k < first + count; ++k)
+      if (Row(k).entryId == entryId) return k;
+    return -1;
+  }
+  // Its place within a date of many entries: the entries before it in ledger
+  // order, counted through the side indexes rather than read.
+  try {
+    Statement st = db_->Prepare("SELECT Kariid, Kasiid FROM SiwakeTable WHERE id_No=?1 AND Hizuke=?2");
+    st.Bind({entryId, date});
+    if (!st.Step()) return -1;
+    const bool debit = !st.IsNull(0) && st.Int(0) == item_;
+    if (!debit && (st.IsNull(1) || st.Int(1) != item_)) return -1;
+    const bool account = item_ <= 1000;
+    std::int64_t before = 0;
+    // Every deposit of an account comes before its withdrawals.
+    const std::int64_t debitBound = debit || !account ? entryId : std::numeric_limits<std::int64_t>::max();
+    before += db_->QueryInt("SELECT COUNT(*) FROM SiwakeTable WHERE Kariid=?1 AND Hizuke=?2 AND id_No<?3",
+                            {item_, date, debitBound})
+                  .value_or(0);
+    if (!debit || !account)
+      before += db_->QueryInt("SELECT COUNT(*) FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke=?2 AND id_No<?3 "
+                              "AND Kariid IS NOT ?1",
+                              {item_, date, entryId})
+                    .value_or(0);
+    if (before >= count) return -1;
+    const int k = first + static_cast<int>(before);
+    return Row(k).entryId == entryId ? k : -1;
+  } catch (const StorageError& e) {
+    readFailure_ = e.what();
+    return -1;
+  }
 }
 
 const LedgerPeriod& LedgerRows::All() const {

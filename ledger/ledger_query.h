@@ -56,9 +56,12 @@ LedgerPeriod LedgerPeriodQuery(CashBookDb& db, const Catalogue& catalogue, int i
 // item's daily sums (at most one row per date): the count, the totals and the
 // running balance at the start of every date come from them. An entry is read
 // with the block of whole dates around it (about kLedgerBlockRows entries), the
-// balance walked from the start of the block's first date. So opening a period
-// and reading what a screen shows cost the same however many entries the
-// period and the cash book hold.
+// balance walked from the start of the block's first date. A date with more
+// entries than a block (an import, a bulk paste) is read in blocks of its own,
+// by entry number within the date: from its start forwards, from its end (whose
+// balance the daily sums give) backwards, and in between from the nearest block
+// already read. So opening a period and reading what a screen shows cost the
+// same however many entries the period, its dates and the cash book hold.
 // Opening raises StorageError when the cash book cannot be read. A later read
 // (a block, All()) that fails is not raised, since it happens while the grid is
 // drawn: its rows read as blank entries, All() as no entries, and
@@ -82,6 +85,10 @@ class LedgerRows {
   // reference lasts until the next call.
   const ItiranType& Row(int k) const;
   Amount BalanceAfter(int k) const;
+  // The index of the entry dated date (as stored) with that id; -1 when the
+  // period holds no such entry. Reads no more than the block it lies in, and on
+  // a date with many entries counts its place through the indexes.
+  int IndexOf(std::int32_t entryId, DateNumber date) const;
   // Every entry of the period (read in full at the first call).
   const LedgerPeriod& All() const;
   // The message of a read that failed since the last call; "" for none.
@@ -96,6 +103,14 @@ class LedgerRows {
   struct Block {
     int firstDay = 0, lastDay = 0;  // indexes into days_
     int firstRow = 0, rows = 0;
+    bool withinDate = false;  // a part of one date with many entries
+  };
+  // Where a block within a date starts: the entries of the date up to and
+  // including key (side, then entry number) come before it.
+  struct Boundary {
+    int side = 0;  // 0 the debit side; the credit side of an account is 1
+    std::int64_t id = 0;
+    Amount balance = 0;  // the running balance there
   };
   struct Loaded {
     std::vector<ItiranType> rows;
@@ -103,15 +118,22 @@ class LedgerRows {
     std::uint64_t used = 0;
   };
   const Loaded& Load(int k, int* offset) const;
+  Loaded ReadBlock(int index) const;
+  Loaded ReadWithinDate(int index) const;
+  int DayCount(int day) const;
+  Amount BalanceAfterDay(int day) const;
 
   CashBookDb* db_ = nullptr;
   const Catalogue* catalogue_ = nullptr;
   int item_ = 0;
   DateNumber start_ = 0, end_ = 0;
   int count_ = 0;
-  Amount carriedOver_ = 0, depositTotal_ = 0, withdrawalTotal_ = 0;
+  Amount carriedOver_ = 0, depositTotal_ = 0, withdrawalTotal_ = 0, finalBalance_ = 0;
   std::vector<Day> days_;
   std::vector<Block> blocks_;
+  // Known starts of blocks within a date, by block; a date's first block has
+  // one from the opening, the rest are found as blocks are read.
+  mutable std::map<int, Boundary> boundaries_;
   mutable std::map<int, Loaded> loaded_;  // by block
   mutable std::uint64_t clock_ = 0;
   mutable std::unique_ptr<LedgerPeriod> all_;

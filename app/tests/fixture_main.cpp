@@ -29,7 +29,7 @@
 //                                           then makes the cash book whole and current
 //   saifuna2_fixture raw-entry NAME DATE    an entry of 700 from 給与 to cash on DATE as
 //                                           another tool writes it (any number, no checks)
-//   saifuna2_fixture damage NAME            300 entries on 20150601, then one page of the
+//   saifuna2_fixture damage NAME            90 entries on 20150601, then one page of the
 //                                           file damaged that only reading them meets
 //   saifuna2_fixture lose-data NAME HOW     the database file of NAME removed (HOW
 //                                           "remove") or emptied ("empty")
@@ -166,7 +166,8 @@ int Damage(const std::string& name) {
   {
     sf::CashBookDb db = sf::OpenCashBook(name);
     sf::Transaction tx(db);
-    for (int k = 0; k < 300; ++k)
+    // Fewer than a block of the ledger reads, so the first screen of that date meets them all.
+    for (int k = 0; k < 90; ++k)
       db.Exec("INSERT INTO SiwakeTable (Hizuke,KariBun,KariSub,Kariid,KasiBun,KasiSub,Kasiid,Kingaku,"
               "Tekiyou,Tourokubi,Kousinbi) VALUES (20150601,3,0,2001,1,0,1,10,?1,20150601,20150601)",
               {std::string(900, static_cast<char>('a' + k % 26))});

@@ -132,44 +132,6 @@ TEST_F(LedgerEditTest, CutFillsTheClipboardAndDeletes) {
   EXPECT_EQ(Balance(2), bank);
 }
 
-TEST_F(LedgerEditTest, FindEntryRowSearchesTheDateOnly) {
-  // Rows 3.. of a ledger: three dates, several entries on the middle one.
-  std::vector<ItiranType> rows;
-  const DateNumber dates[] = {20110401, 20110405, 20110405, 20110405, 20110406};
-  for (int k = 0; k < 5; ++k) {
-    ItiranType r;
-    r.entryId = 100 + k;
-    r.date = dates[k];
-    rows.push_back(r);
-  }
-  int reads = 0;
-  auto rowAt = [&](int row) -> const ItiranType* {
-    ++reads;
-    const int k = row - 3;
-    return k >= 0 && k < static_cast<int>(rows.size()) ? &rows[k] : nullptr;
-  };
-  struct Case {
-    std::int64_t id;
-    DateNumber date;
-    int row;
-  } cases[] = {{100, 20110401, 3}, {102, 20110405, 5}, {103, 20110405, 6}, {104, 20110406, 7},
-               {104, 20110405, -1} /* the wrong date */, {999, 20110405, -1}, {101, 20110501, -1}};
-  for (const Case& c : cases) EXPECT_EQ(FindEntryRow(rowAt, 3, 5, c.id, c.date), c.row) << c.id;
-  EXPECT_EQ(FindEntryRow(rowAt, 2, 0, 100, 20110401), -1);
-  reads = 0;
-  std::vector<ItiranType> many(100000);
-  for (int k = 0; k < 100000; ++k) {
-    many[k].entryId = k + 1;
-    many[k].date = 20000101 + k / 10;  // not real dates, but ordered
-  }
-  auto manyAt = [&](int row) -> const ItiranType* {
-    ++reads;
-    return &many[row - 2];
-  };
-  EXPECT_EQ(FindEntryRow(manyAt, 2, 100000, 54321, many[54320].date), 54320 + 2);
-  EXPECT_LT(reads, 40);  // a few probes and one date, not the whole period
-}
-
 TEST_F(LedgerEditTest, Texts) {
   struct Case {
     std::string got, want;

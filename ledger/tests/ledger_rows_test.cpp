@@ -3,6 +3,7 @@
 // marks kept by entry.
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "ledger/ledger_grid.h"
@@ -17,6 +18,7 @@ namespace {
 
 class LedgerRowsTest : public test::TempHome {
  protected:
+  static constexpr DateNumber kBusyDate = 20110610;
   void SetUp() override {
     TempHome::SetUp();
     UseEmptyShareFolder();
@@ -38,6 +40,11 @@ class LedgerRowsTest : public test::TempHome {
       const Amount amount = rng() % 5000;
       test::AddRawEntry(*db_, d, kari, kasi, amount, "t" + std::to_string(i));
     }
+    // A date with several blocks' worth of entries for every item (an import)
+    // and the next with just over a block.
+    for (int i = 0; i < 1440; ++i)
+      test::AddRawEntry(*db_, i < 1200 ? kBusyDate : kBusyDate + 1, items[rng() % 4], items[rng() % 4],
+                        rng() % 5000, "b" + std::to_string(i));
     tx.Commit();
   }
   void TearDown() override {
@@ -70,7 +77,8 @@ TEST_F(LedgerRowsTest, EveryCellAsTheFullPeriodAfterEveryKindOfWrite) {
     Period p;
   } periods[] = {{kViewYear, {20110101, 20111231}}, {kViewMonth, {20100301, 20100331}},
                  {kViewDay, {20120710, 20120710}}, {kViewWeek, {20110403, 20110409}},
-                 {kViewYear, {20130101, 20131231}}};
+                 {kViewYear, {20130101, 20131231}}, {kViewDay, {kBusyDate, kBusyDate}},
+                 {kViewWeek, {20110605, 20110611}}};
   auto all = [&](const std::string& when) {
     unsigned seed = 1;
     for (int item : {1, 2, 1001, 2001})
@@ -100,6 +108,50 @@ TEST_F(LedgerRowsTest, RunningBalanceOfEveryRowEndsAtTheBalanceAfterThePeriod) {
     }
     EXPECT_EQ(rows.BalanceAfter(rows.Count() - 1), BalanceBefore(*db_, cat_, 20120101, item));
     EXPECT_EQ(rows.Row(rows.Count()).entryId, 0);  // past the end: an empty row
+  }
+}
+
+// Within a date of many entries: read from its start, its end, its middle
+// first, and every entry found again by its id.
+TEST_F(LedgerRowsTest, ADateOfManyEntriesReadsInBlocksFromWhereverTheReadingStarts) {
+  for (int item : {1, 2, 1001, 2001}) {
+    SCOPED_TRACE(item);
+    const LedgerPeriod full = LedgerPeriodQuery(*db_, cat_, item, 20110601, 20110630);
+    const int n = static_cast<int>(full.rows.size());
+    const auto expectRow = [&](const LedgerRows& rows, int k) {
+      ASSERT_EQ(rows.Row(k).entryId, full.rows[static_cast<size_t>(k)].entryId) << k;
+      ASSERT_EQ(rows.Row(k).description, full.rows[static_cast<size_t>(k)].description) << k;
+      ASSERT_EQ(rows.BalanceAfter(k), full.balances[static_cast<size_t>(k)]) << k;
+    };
+    int busy = 0;
+    for (const ItiranType& r : full.rows) busy += r.date == kBusyDate;
+    ASSERT_GT(busy, 4 * kLedgerBlockRows);
+    const struct {
+      const char* name;
+      std::function<int(int)> order;  // the i-th row read
+    } orders[] = {
+        {"forwards", [](int i) { return i; }},
+        {"backwards", [n](int i) { return n - 1 - i; }},
+        {"from the middle outwards", [n](int i) { return i % 2 ? n / 2 + (i + 1) / 2 : n / 2 - i / 2 - 1; }},
+        {"every seventh, round again", [n](int i) { return static_cast<int>((static_cast<long long>(i) * 7) % n); }},
+    };
+    for (const auto& o : orders) {
+      SCOPED_TRACE(o.name);
+      LedgerRows rows(*db_, cat_, item, 20110601, 20110630);
+      ASSERT_EQ(rows.Count(), n);
+      for (int i = 0; i < n; ++i) {
+        const int k = o.order(i);
+        if (k >= 0 && k < n) expectRow(rows, k);
+      }
+    }
+    // Found by id: on the busy date through the counts, elsewhere by reading.
+    LedgerRows rows(*db_, cat_, item, 20110601, 20110630);
+    for (int k = n - 1; k >= 0; k -= 5) {
+      const ItiranType& r = full.rows[static_cast<size_t>(k)];
+      ASSERT_EQ(rows.IndexOf(r.entryId, r.date), k) << r.entryId;
+    }
+    EXPECT_EQ(rows.IndexOf(full.rows[0].entryId, kBusyDate + 2), -1);  // not on that date
+    EXPECT_EQ(rows.IndexOf(999999, kBusyDate), -1);
   }
 }
 
