@@ -230,7 +230,8 @@ LedgerRows::LedgerRows(CashBookDb& db, const Catalogue& catalogue, int item, Dat
     const DateNumber d = static_cast<DateNumber>(st.Int(0));
     const int n = static_cast<int>(st.Int(1));
     const Amount kari = st.Int(2), kasi = st.Int(3);
-    if (days_.empty() || days_.back().date != d) days_.push_back({d, count_, r});
+    if (days_.empty() || days_.back().date != d) days_.push_back({d, count_, r, 0});
+    if (account) days_.back().depositSum += kari;
     count_ += n;
     if (account) {
       depositTotal_ += kari;
@@ -381,11 +382,20 @@ LedgerRows::Loaded LedgerRows::ReadWithinDate(int index) const {
     read(index, false, &l);
     return l;
   }
-  // From the nearest block whose start is known, on whichever side.
+  // From the nearest block whose start is known, on whichever side; from
+  // further away its start is found through the indexes instead.
   auto before = boundaries_.lower_bound(index);
   const int known = std::prev(before)->first;  // the date's first block at least
   auto after = boundaries_.upper_bound(index);
   const int knownAfter = after != boundaries_.end() && after->first < endBlock ? after->first : endBlock;
+  constexpr int kWalkBlocks = 2;
+  if (std::min(index - known, knownAfter - index) > kWalkBlocks) {
+    if (std::optional<Boundary> start = FindBoundary(b.firstDay, b.firstRow - days_[static_cast<size_t>(b.firstDay)].first)) {
+      boundaries_[index] = *start;
+      read(index, true, &l);
+      return l;
+    }
+  }
   if (index - known <= knownAfter - index) {
     for (int k = known; k < index; ++k) read(k, true, nullptr);
     read(index, true, &l);
@@ -412,6 +422,52 @@ Amount LedgerRows::BalanceAfter(int k) const {
   }
   int offset = 0;
   return Load(k, &offset).balances[static_cast<size_t>(offset)];
+}
+
+std::optional<LedgerRows::Boundary> LedgerRows::FindBoundary(int day, int m) const {
+  const Day& d = days_[static_cast<size_t>(day)];
+  const int n = DayCount(day);
+  const bool account = item_ <= 1000;
+  // The first (or last) `limit` entries of one side of the date, or of both in
+  // entry order: how many, the last (first) entry number and their sum — one
+  // pass from whichever end of the date is nearer.
+  struct Run {
+    std::int64_t count = 0, id = 0;
+    Amount sum = 0;
+  };
+  auto run = [&](const char* side, bool fromStart, std::int64_t limit) -> Run {
+    const std::string sql = std::string("SELECT COUNT(*), ") + (fromStart ? "MAX" : "MIN") +
+                            "(id_No), IFNULL(SUM(Kingaku),0) FROM (" + side + " ORDER BY id_No " +
+                            (fromStart ? "" : "DESC ") + "LIMIT ?3)";
+    Statement st = db_->Prepare(sql);
+    st.Bind({item_, d.date, limit});
+    if (!st.Step()) return {};
+    return {st.Int(0), st.Int(1), st.Int(2)};
+  };
+  const char* kDebit = "SELECT id_No, Kingaku FROM SiwakeTable WHERE Kariid=?1 AND Hizuke=?2";
+  const char* kCredit = "SELECT id_No, Kingaku FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke=?2 AND Kariid IS NOT ?1";
+  const char* kBoth =
+      "SELECT id_No, Kingaku FROM SiwakeTable WHERE Kariid=?1 AND Hizuke=?2 UNION ALL "
+      "SELECT id_No, Kingaku FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke=?2 AND Kariid IS NOT ?1";
+  // Place m of the `total` entries of a part of the date that starts at the
+  // balance `start` and ends at `end`; sign: what an entry of it adds.
+  auto within = [&](const char* side, int placeSide, std::int64_t at, std::int64_t total, Amount start,
+                    Amount end, int sign) -> std::optional<Boundary> {
+    if (at == 0) return Boundary{placeSide, std::numeric_limits<std::int64_t>::min(), start};
+    const bool fromStart = at <= total - at;
+    const std::int64_t limit = fromStart ? at : total - at;
+    const Run r = run(side, fromStart, limit);
+    if (r.count != limit) return std::nullopt;  // fewer entries than the daily sums count
+    if (fromStart) return Boundary{placeSide, r.id, start + sign * r.sum};
+    return Boundary{placeSide, r.id - 1, end - sign * r.sum};
+  };
+  if (!account) return within(kBoth, 0, m, n, d.startBalance, BalanceAfterDay(day), 1);
+  // An account: its deposits, then its withdrawals.
+  const std::int64_t deposits =
+      db_->QueryInt("SELECT COUNT(*) FROM SiwakeTable WHERE Kariid=?1 AND Hizuke=?2", {item_, d.date}).value_or(0);
+  const Amount afterDeposits = d.startBalance + d.depositSum;
+  if (m < deposits) return within(kDebit, 0, m, deposits, d.startBalance, afterDeposits, 1);
+  return within(kCredit, 1, m - deposits, n - deposits, afterDeposits, BalanceAfterDay(day), -1);
 }
 
 int LedgerRows::IndexOf(std::int32_t entryId, DateNumber date) const {

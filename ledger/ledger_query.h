@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ class LedgerRows {
     DateNumber date = 0;
     int first = 0;             // index of its first entry in the period
     Amount startBalance = 0;   // running balance before its first entry
+    Amount depositSum = 0;     // an account's deposits on the date
   };
   struct Block {
     int firstDay = 0, lastDay = 0;  // indexes into days_
@@ -120,6 +122,9 @@ class LedgerRows {
   const Loaded& Load(int k, int* offset) const;
   Loaded ReadBlock(int index) const;
   Loaded ReadWithinDate(int index) const;
+  // The start of the entry at place m (from 0) of a date of many entries,
+  // through the indexes; nullopt when the date holds fewer than the daily sums say.
+  std::optional<Boundary> FindBoundary(int day, int m) const;
   int DayCount(int day) const;
   Amount BalanceAfterDay(int day) const;
 

@@ -42,8 +42,8 @@ class LedgerRowsTest : public test::TempHome {
     }
     // A date with several blocks' worth of entries for every item (an import)
     // and the next with just over a block.
-    for (int i = 0; i < 1440; ++i)
-      test::AddRawEntry(*db_, i < 1200 ? kBusyDate : kBusyDate + 1, items[rng() % 4], items[rng() % 4],
+    for (int i = 0; i < 4240; ++i)
+      test::AddRawEntry(*db_, i < 4000 ? kBusyDate : kBusyDate + 1, items[rng() % 4], items[rng() % 4],
                         rng() % 5000, "b" + std::to_string(i));
     tx.Commit();
   }
@@ -134,6 +134,8 @@ TEST_F(LedgerRowsTest, ADateOfManyEntriesReadsInBlocksFromWhereverTheReadingStar
         {"backwards", [n](int i) { return n - 1 - i; }},
         {"from the middle outwards", [n](int i) { return i % 2 ? n / 2 + (i + 1) / 2 : n / 2 - i / 2 - 1; }},
         {"every seventh, round again", [n](int i) { return static_cast<int>((static_cast<long long>(i) * 7) % n); }},
+        {"from a fifth in, round again", [n](int i) { return (n / 5 + i) % n; }},
+        {"from three fifths in, round again", [n](int i) { return (3 * n / 5 + i) % n; }},
     };
     for (const auto& o : orders) {
       SCOPED_TRACE(o.name);
