@@ -12,12 +12,23 @@
 #include "speech/words.h"
 #include "storage/settings.h"
 #include "ui/message_box.h"
+#include "ui/pass_progress.h"
 
 namespace sf {
 
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Registering items rewrites the entries of those whose group changed, which
+// takes a while in a large cash book; a group list rewrites no entries.
+std::string RegisterSettings(ItemSettings& settings, CashBookDb& db, Catalogue& catalogue, QWidget* window) {
+  WindowPassProgress progress(window);
+  return settings.Register(db, catalogue, &progress);
+}
+std::string RegisterSettings(GroupSettings& settings, CashBookDb& db, Catalogue& catalogue, QWidget*) {
+  return settings.Register(db, catalogue);
+}
 
 }  // namespace
 
@@ -212,7 +223,7 @@ void CatalogueListForm<ListSettings>::TourokuCon() {
     return;
   }
   RegisterList("登録確認", settings_->RegisterQuestion(),
-               [this] { return settings_->Register(db_, catalogue_); });
+               [this] { return RegisterSettings(*settings_, db_, catalogue_, this); });
 }
 
 // --- keys -----------------------------------------------------------------------------------

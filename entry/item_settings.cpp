@@ -292,7 +292,7 @@ std::string RangeProblem(CashBookDb& db, const ClassRange& range, const std::str
 
 }  // namespace
 
-std::string ItemSettings::Register(CashBookDb& db, Catalogue& catalogue) {
+std::string ItemSettings::Register(CashBookDb& db, Catalogue& catalogue, PassProgress* progress) {
   Transaction tx(db);
   if (std::string problem = RangeProblem(db, range_, title_); !problem.empty()) return problem;
 
@@ -338,7 +338,7 @@ std::string ItemSettings::Register(CashBookDb& db, Catalogue& catalogue) {
     // Entries left behind by an item of the same id take the new item's sides.
     refresh.push_back(r.id);
   }
-  RefreshEntrySides(db, refresh);
+  RefreshEntrySides(db, refresh, progress);
   tx.Commit();
 
   // Written: the list now mirrors the table.

@@ -24,6 +24,7 @@ namespace sf {
 
 class CashBookDb;
 class Catalogue;
+class PassProgress;
 
 // The state column of the master-data lists.
 enum class RowState { Existing, New, Changed, Deleted, Unmarked };
@@ -135,8 +136,9 @@ class ItemSettings {
   // Writes the list; "" when done, else why nothing was written (ids out of
   // range). Raises StorageError when the cash book fails; nothing is written
   // then either. After success the catalogue's items are reloaded and every row
-  // is "既存" with its id.
-  std::string Register(CashBookDb& db, Catalogue& catalogue);
+  // is "既存" with its id. progress hears the rewrite of the entries of the
+  // items whose group changed (nullptr: nobody listens).
+  std::string Register(CashBookDb& db, Catalogue& catalogue, PassProgress* progress = nullptr);
   // The items whose entries the last successful Register refreshed.
   const std::vector<int>& RefreshedItems() const { return refreshed_; }
 

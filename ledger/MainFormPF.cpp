@@ -31,6 +31,7 @@
 #include "ui/dialog_records.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
+#include "ui/pass_progress.h"
 #include "ui/sf_grid.h"
 
 namespace sf {
@@ -164,8 +165,11 @@ bool TMainFormF::OpenFirstCashBook() {
     return false;
   std::string startPassword;
   try {
-    db_.emplace(OpenCashBook(name));
-    UpgradeCashBook(*db_);
+    // Rebuilding the sums or upgrading an older cash book may take seconds; the
+    // window goes before a failure is told.
+    WindowPassProgress progress(this);
+    db_.emplace(OpenCashBook(name, TablePassword(), &progress));
+    UpgradeCashBook(*db_, &progress);
     // KankyoRead
     ReadHasetSettings(s);
     s.cashBookName = name;
@@ -174,7 +178,7 @@ bool TMainFormF::OpenFirstCashBook() {
     catalogue_.LoadGroups(*db_);
     catalogue_.LoadItems(*db_);
     // The cash-book row is no part of the catalogue; its name is the password.
-    startPassword = ReadStartPassword(CashBookFolder(name));
+    startPassword = ReadStartPassword(*db_);
   } catch (const std::exception& e) {
     // Nothing is written to a cash book that cannot be opened; the start ends.
     ShowMessage(this, kConfirm, "出納ファイル「" + name + "」を開けません\n" + e.what());

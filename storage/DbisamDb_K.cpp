@@ -97,14 +97,32 @@ std::string SummaryStep(const char* rec, bool debit, const char* sign) {
   return out;
 }
 
-// Both sides of every entry with a date that is a number, as (id, date, debit, credit).
+// Both sides of the entries id_No ?1..?2 with a date that is a number, as
+// (id, date, debit, credit). NOT INDEXED: the id range, never a side index.
 const char* const kEntrySides =
     "SELECT Kariid AS id, Hizuke AS d, IFNULL(Kingaku,0) AS kari, 0 AS kasi "
-    "FROM SiwakeTable WHERE Kariid IS NOT NULL AND typeof(Hizuke) IN ('integer','real') "
+    "FROM SiwakeTable NOT INDEXED WHERE id_No BETWEEN ?1 AND ?2 AND Kariid IS NOT NULL "
+    "AND typeof(Hizuke) IN ('integer','real') "
     "UNION ALL "
     "SELECT Kasiid, Hizuke, 0, IFNULL(Kingaku,0) "
-    "FROM SiwakeTable WHERE Kasiid IS NOT NULL AND typeof(Hizuke) IN ('integer','real') "
-    "AND Kasiid IS NOT Kariid";
+    "FROM SiwakeTable NOT INDEXED WHERE id_No BETWEEN ?1 AND ?2 AND Kasiid IS NOT NULL "
+    "AND typeof(Hizuke) IN ('integer','real') AND Kasiid IS NOT Kariid";
+
+// The daily sums of one step's entries added to those of the steps before (an
+// item's date may have entries in several steps).
+const std::string kAddStepToDays =
+    std::string(
+        "INSERT OR REPLACE INTO HiSyukeiTable (Kamokuid,Hizuke,KariSum,KasiSum,Kensu) "
+        "SELECT c.id, c.d, c.kari+IFNULL(h.KariSum,0), c.kasi+IFNULL(h.KasiSum,0), "
+        "c.n+IFNULL(h.Kensu,0) FROM (SELECT id, d, SUM(kari) AS kari, SUM(kasi) AS kasi, "
+        "COUNT(*) AS n FROM (") +
+    kEntrySides +
+    ") GROUP BY id, d) AS c LEFT JOIN HiSyukeiTable AS h ON h.Kamokuid=c.id AND h.Hizuke=c.d";
+
+const char* const kMonthsFromDays =
+    "INSERT INTO TukiSyukeiTable (Kamokuid,Nengetu,KariSum,KasiSum) "
+    "SELECT Kamokuid, CAST(Hizuke/100 AS INTEGER) AS m, SUM(KariSum), SUM(KasiSum) "
+    "FROM HiSyukeiTable GROUP BY Kamokuid, m";
 
 std::vector<std::string> SummarySchema() {
   std::vector<std::string> sql;
@@ -125,13 +143,6 @@ std::vector<std::string> SummarySchema() {
       "SiwakeTable BEGIN\n" +
       SummaryStep("OLD", true, "-") + SummaryStep("OLD", false, "-") +
       SummaryStep("NEW", true, "+") + SummaryStep("NEW", false, "+") + "END");
-  sql.push_back(std::string("INSERT INTO HiSyukeiTable (Kamokuid,Hizuke,KariSum,KasiSum,Kensu) "
-                            "SELECT id, d, SUM(kari), SUM(kasi), COUNT(*) FROM (") +
-                kEntrySides + ") GROUP BY id, d");
-  sql.push_back(
-      "INSERT INTO TukiSyukeiTable (Kamokuid,Nengetu,KariSum,KasiSum) "
-      "SELECT Kamokuid, CAST(Hizuke/100 AS INTEGER) AS m, SUM(KariSum), SUM(KasiSum) "
-      "FROM HiSyukeiTable GROUP BY Kamokuid, m");
   return sql;
 }
 
@@ -169,9 +180,122 @@ void RecordDataVersion(const std::filesystem::path& folder) {
   }
 }
 
+std::int64_t gPassChunk = db_detail::kPassChunk;
+
+// Ids to go through in steps: the entries, or a temporary list of some of their ids.
+struct IdRows {
+  const char* table;  // as read: "SiwakeTable NOT INDEXED" seeks by id only
+  const char* id;
+};
+constexpr IdRows kAllEntries{"SiwakeTable NOT INDEXED", "id_No"};
+
+// Calls step(lo, hi, n) for consecutive ranges lo..hi of the ids of `rows`
+// holding n ids each (PassChunk(), the last range fewer), in id order.
+template <class Step>
+void ForEachIdStep(CashBookDb& db, const IdRows& rows, Step step) {
+  const std::string from = std::string(" FROM ") + rows.table + " WHERE " + rows.id;
+  const std::string first = std::string("SELECT MIN(") + rows.id + ")" + from + ">?1";
+  const std::string last = std::string("SELECT ") + rows.id + from + ">=?1 ORDER BY " + rows.id +
+                           " LIMIT 1 OFFSET ?2";
+  const std::string rest = std::string("SELECT MAX(") + rows.id + "), COUNT(*)" + from + ">=?1";
+  const std::int64_t chunk = PassChunk();
+  std::optional<std::int64_t> lo =
+      db.QueryInt(std::string("SELECT MIN(") + rows.id + ") FROM " + rows.table);
+  while (lo) {
+    std::int64_t hi = 0, n = chunk;
+    if (std::optional<std::int64_t> end = db.QueryInt(last, {*lo, chunk - 1})) {
+      hi = *end;
+    } else {
+      Statement st = db.Prepare(rest);
+      st.Bind({*lo});
+      st.Step();
+      hi = st.Int(0);
+      n = st.Int(1);
+    }
+    step(*lo, hi, n);
+    lo = db.QueryInt(first, {hi});
+  }
+}
+
+// done of total, for whoever listens.
+class PassReport {
+ public:
+  PassReport(PassProgress* progress, LongPass pass, std::int64_t total)
+      : progress_(progress), pass_(pass), total_(total) {
+    if (progress_) progress_->Report(pass_, 0, total_);
+  }
+  // After a step of n entries; the last step is reported by Finish, once
+  // whatever follows it is done too (before the commit, so that a listener's
+  // exception still leaves everything as it was).
+  void Step(std::int64_t n) {
+    done_ += n;
+    if (progress_ && done_ < total_) progress_->Report(pass_, done_, total_);
+  }
+  void Finish() {
+    if (progress_) progress_->Report(pass_, total_, total_);
+  }
+
+ private:
+  PassProgress* progress_;
+  LongPass pass_;
+  std::int64_t total_;
+  std::int64_t done_ = 0;
+};
+
+std::int64_t EntryCount(CashBookDb& db, PassProgress* progress) {
+  return progress ? db.QueryInt("SELECT COUNT(*) FROM SiwakeTable").value_or(0) : 0;
+}
+
+// One side's copy of its item's class and group differs from KamokuTable (an
+// item without a row never differs: its entries keep what they have).
+std::string SideDiffers(const std::string& side) {
+  const std::string id = "SiwakeTable." + side + "id";
+  return "EXISTS (SELECT 1 FROM KamokuTable WHERE Kamokuid=" + id +
+         " AND (KamokuBun IS NOT SiwakeTable." + side + "Bun OR GroupNo IS NOT SiwakeTable." + side +
+         "Sub))";
+}
+
+// Both sides at once, for the entries chosen by `which` (?1, ?2 bound by the
+// caller) of which a side differs: every entry is read once. A side is only
+// written when its item passes `items` (an SQL condition on "SiwakeTable.<side>id",
+// empty for every item); a side that does not differ is written unchanged.
+std::string BothSidesUpdate(const std::string& which, const std::string& items) {
+  auto chosen = [&](const std::string& side) {
+    std::string c = SideDiffers(side);
+    if (!items.empty()) c = "SiwakeTable." + side + "id " + items + " AND " + c;
+    return c;
+  };
+  auto set = [&](const std::string& side) {
+    const std::string id = "SiwakeTable." + side + "id";
+    std::string known = "EXISTS (SELECT 1 FROM KamokuTable WHERE Kamokuid=" + id + ")";
+    if (!items.empty()) known = id + " " + items + " AND " + known;
+    return side + "Bun=CASE WHEN " + known + " THEN (SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=" +
+           id + ") ELSE " + side + "Bun END, " + side + "Sub=CASE WHEN " + known +
+           " THEN (SELECT GroupNo FROM KamokuTable WHERE Kamokuid=" + id + ") ELSE " + side +
+           "Sub END";
+  };
+  return "UPDATE SiwakeTable NOT INDEXED SET " + set("Kari") + ", " + set("Kasi") + " WHERE " +
+         which + " AND ((" + chosen("Kari") + ") OR (" + chosen("Kasi") + "))";
+}
+
+// Every entry's sides, step by step in one transaction.
+void RefreshAllEntrySides(CashBookDb& db, PassProgress* progress, LongPass pass) {
+  // Only entries whose copy differs are written; the sides' ids never change here,
+  // so the summaries' triggers do not fire.
+  static const std::string update = BothSidesUpdate("id_No BETWEEN ?1 AND ?2", "");
+  Transaction tx(db);
+  PassReport report(progress, pass, EntryCount(db, progress));
+  ForEachIdStep(db, kAllEntries, [&](std::int64_t lo, std::int64_t hi, std::int64_t n) {
+    db.Exec(update, {lo, hi});
+    report.Step(n);
+  });
+  report.Finish();
+  tx.Commit();
+}
+
 }  // namespace
 
-bool EnsureSummary(CashBookDb& db) {
+bool EnsureSummary(CashBookDb& db, PassProgress* progress) {
   bool complete = HasSchemaObject(db, "table", kSummaryTableName) &&
                   HasSchemaObject(db, "table", kDaySummaryTableName);
   for (const char* t : kTriggerNames) complete = complete && HasSchemaObject(db, "trigger", t);
@@ -179,14 +303,19 @@ bool EnsureSummary(CashBookDb& db) {
   complete = complete && HasField(db, kDaySummaryTableName, "Kensu");
   if (complete) return false;
   Transaction tx(db);
+  PassReport report(progress, LongPass::SummaryRebuild, EntryCount(db, progress));
   for (const char* t : kTriggerNames) db.Exec(std::string("DROP TRIGGER IF EXISTS ") + t);
+  // Dropping the tables also drops any statistics of them; none are made anew,
+  // since the statements on the sums seek by item whatever the statistics.
   db.Exec("DROP TABLE IF EXISTS TukiSyukeiTable");
   db.Exec("DROP TABLE IF EXISTS HiSyukeiTable");
   for (const std::string& sql : SummarySchema()) db.Exec(sql);
-  // New tables lose the planner's statistics, without which a date range over
-  // all items scans every daily row instead of skipping from item to item.
-  db.Exec("ANALYZE TukiSyukeiTable");
-  db.Exec("ANALYZE HiSyukeiTable");
+  ForEachIdStep(db, kAllEntries, [&](std::int64_t lo, std::int64_t hi, std::int64_t n) {
+    db.Exec(kAddStepToDays, {lo, hi});
+    report.Step(n);
+  });
+  db.Exec(kMonthsFromDays);
+  report.Finish();
   tx.Commit();
   return true;
 }
@@ -302,7 +431,8 @@ void AddDefaultGroups(CashBookDb& db) {
   tx.Commit();
 }
 
-CashBookDb OpenCashBook(const std::string& name, const std::string& password) {
+CashBookDb OpenCashBook(const std::string& name, const std::string& password,
+                        PassProgress* progress) {
   std::string problem = CashBookNameProblem(name);
   if (!problem.empty()) throw StorageError(CashBookLabel(name) + "を開けません: " + problem);
   std::filesystem::path folder = CashBookFolder(name);
@@ -348,8 +478,11 @@ CashBookDb OpenCashBook(const std::string& name, const std::string& password) {
     for (const IndexDef& ix : kIndexes) db.Exec(ix.sql);
     tx.Commit();
   }
-  EnsureSummary(db);
-  if (recorded != kDataVersion) RecordDataVersion(folder);
+  EnsureSummary(db, progress);
+  // An older cash book with entries keeps its old version until UpgradeCashBook
+  // has refreshed them, so that an upgrade that fails is tried again next time.
+  const bool upgradeDue = hasSiwake && recorded < kDataVersion;
+  if (recorded != kDataVersion && !upgradeDue) RecordDataVersion(folder);
   return db;
 }
 
@@ -365,7 +498,7 @@ bool CashBookDataMissing(std::string_view name) {
   return std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0;
 }
 
-void UpgradeCashBook(CashBookDb& db) {
+void UpgradeCashBook(CashBookDb& db, PassProgress* progress) {
   if (!HasField(db, "GroupTable", "GSortNo")) {
     Transaction tx(db);
     AddFieldIfMissing(db, "GroupTable", "GSortNo", "INTEGER");
@@ -375,54 +508,43 @@ void UpgradeCashBook(CashBookDb& db) {
   // Compared with what ver.ini held before this opening recorded the current
   // version, so that a cash book of an older version really is refreshed.
   if (db.RecordedVersionBeforeOpening() < kDataVersion) {
-    RefreshEntrySides(db);
+    RefreshAllEntrySides(db, progress, LongPass::Upgrade);
     if (ReadRecordedVersion(db.Folder()) != kDataVersion) RecordDataVersion(db.Folder());
     db.SetRecordedVersion(kDataVersion);
   }
 }
 
-void RefreshEntrySides(CashBookDb& db) {
-  // Only entries whose copy differs are written; the sides' ids never change here,
-  // so the monthly summary's triggers do not fire.
-  Transaction tx(db);
-  db.Exec(
-      "UPDATE SiwakeTable SET "
-      "KariBun=(SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid), "
-      "KariSub=(SELECT GroupNo FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid) "
-      "WHERE EXISTS (SELECT 1 FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid AND "
-      "(KamokuBun IS NOT SiwakeTable.KariBun OR GroupNo IS NOT SiwakeTable.KariSub))");
-  db.Exec(
-      "UPDATE SiwakeTable SET "
-      "KasiBun=(SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid), "
-      "KasiSub=(SELECT GroupNo FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid) "
-      "WHERE EXISTS (SELECT 1 FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid AND "
-      "(KamokuBun IS NOT SiwakeTable.KasiBun OR GroupNo IS NOT SiwakeTable.KasiSub))");
-  tx.Commit();
+void RefreshEntrySides(CashBookDb& db, PassProgress* progress) {
+  RefreshAllEntrySides(db, progress, LongPass::EntrySides);
 }
 
-void RefreshEntrySides(CashBookDb& db, const std::vector<int>& items) {
+void RefreshEntrySides(CashBookDb& db, const std::vector<int>& items, PassProgress* progress) {
   if (items.empty()) return;
-  std::string list;
-  SqlArgs args;
-  for (size_t i = 0; i < items.size(); ++i) {
-    list += (i ? ",?" : "?") + std::to_string(i + 1);
-    args.emplace_back(items[i]);
-  }
+  // The ids of the entries naming the items on either side, through the side
+  // indexes; the steps are ranges of those ids.
+  static const std::string update = BothSidesUpdate(
+      "id_No IN (SELECT id FROM temp.sf_side_entries WHERE id BETWEEN ?1 AND ?2)",
+      "IN (SELECT id FROM temp.sf_side_items)");
   Transaction tx(db);
-  db.Exec(
-      "UPDATE SiwakeTable SET "
-      "KariBun=(SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid), "
-      "KariSub=(SELECT GroupNo FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kariid) "
-      "WHERE Kariid IN (" + list + ") AND EXISTS (SELECT 1 FROM KamokuTable WHERE "
-      "Kamokuid=SiwakeTable.Kariid)",
-      args);
-  db.Exec(
-      "UPDATE SiwakeTable SET "
-      "KasiBun=(SELECT KamokuBun FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid), "
-      "KasiSub=(SELECT GroupNo FROM KamokuTable WHERE Kamokuid=SiwakeTable.Kasiid) "
-      "WHERE Kasiid IN (" + list + ") AND EXISTS (SELECT 1 FROM KamokuTable WHERE "
-      "Kamokuid=SiwakeTable.Kasiid)",
-      args);
+  db.Exec("DROP TABLE IF EXISTS temp.sf_side_items");
+  db.Exec("DROP TABLE IF EXISTS temp.sf_side_entries");
+  db.Exec("CREATE TEMP TABLE sf_side_items (id INTEGER PRIMARY KEY)");
+  db.Exec("CREATE TEMP TABLE sf_side_entries (id INTEGER PRIMARY KEY)");
+  for (int item : items) db.Exec("INSERT OR IGNORE INTO temp.sf_side_items (id) VALUES (?1)", {item});
+  for (const char* side : {"Kariid", "Kasiid"})
+    db.Exec(std::string("INSERT OR IGNORE INTO temp.sf_side_entries (id) SELECT id_No FROM "
+                        "SiwakeTable WHERE ") +
+            side + " IN (SELECT id FROM temp.sf_side_items)");
+  PassReport report(progress, LongPass::EntrySides,
+                    db.QueryInt("SELECT COUNT(*) FROM temp.sf_side_entries").value_or(0));
+  ForEachIdStep(db, {"temp.sf_side_entries", "id"},
+                [&](std::int64_t lo, std::int64_t hi, std::int64_t n) {
+                  db.Exec(update, {lo, hi});
+                  report.Step(n);
+                });
+  db.Exec("DROP TABLE temp.sf_side_items");
+  db.Exec("DROP TABLE temp.sf_side_entries");
+  report.Finish();
   tx.Commit();
 }
 
@@ -460,6 +582,16 @@ std::string ReadStartPassword(const std::filesystem::path& folder, const std::st
 
 std::string ReadStartPassword(const std::filesystem::path& folder) {
   return ReadStartPassword(folder, TablePassword());
+}
+
+std::int64_t db_detail::PassChunk() { return gPassChunk; }
+void db_detail::SetPassChunk(std::int64_t entries) {
+  gPassChunk = entries > 0 ? entries : kPassChunk;
+}
+
+std::string ReadStartPassword(CashBookDb& db) {
+  if (!HasTable(db, "KamokuTable")) return {};
+  return db.QueryText("SELECT KamokuName FROM KamokuTable WHERE Kamokuid=0").value_or("");
 }
 
 }  // namespace sf

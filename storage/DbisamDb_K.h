@@ -33,6 +33,8 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/progress.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -167,10 +169,10 @@ class CashBookDb {
   friend CashBookDb PrepareSession(const std::string&, const std::string&, bool);
   friend class Statement;
   friend class Transaction;
-  friend void UpgradeCashBook(CashBookDb&);
+  friend void UpgradeCashBook(CashBookDb&, PassProgress*);
   explicit CashBookDb(std::unique_ptr<CashBookConnection> conn);
   void SetRecordedVersion(int v);
-  friend CashBookDb OpenCashBook(const std::string&, const std::string&);
+  friend CashBookDb OpenCashBook(const std::string&, const std::string&, PassProgress*);
   std::unique_ptr<CashBookConnection> conn_;
 };
 
@@ -217,17 +219,32 @@ CashBookDb PrepareSession(const std::string& name, const std::string& password,
 bool CashBookDataMissing(std::string_view name);
 // Opens the cash book, creating the folder, the tables, the cash-book row, the
 // default items and groups, the indexes and the monthly summary when missing;
-// makes sure <program folder>/dic exists; records the data version in ver.ini.
-CashBookDb OpenCashBook(const std::string& name, const std::string& password);
+// makes sure <program folder>/dic exists; records the data version in ver.ini
+// (for an older cash book with entries UpgradeCashBook does, once it is done).
+// progress hears of a rebuild of the sums (nullptr: nobody listens).
+CashBookDb OpenCashBook(const std::string& name, const std::string& password,
+                        PassProgress* progress = nullptr);
 CashBookDb OpenCashBook(const std::string& name);  // with TablePassword()
+//
+// The long passes below work through the entries in steps of some 50,000 inside
+// one transaction: all or nothing. progress (nullptr: nobody listens) hears
+// done 0 of the entries concerned first, done after each step, and done == total
+// last, before the commit; an exception thrown by it ends the pass with nothing
+// changed. A call that runs no pass (no items given, the sums complete, a cash
+// book of this version) reports nothing; a pass over no entry reports 0 of 0.
+//
 // Adds the columns of later versions (nyukinflg, GSortNo) and refreshes the entry
-// sides when the cash book was last opened by an older version.
-void UpgradeCashBook(CashBookDb& db);
-// Copies class and group of both sides of every entry from KamokuTable.
-void RefreshEntrySides(CashBookDb& db);
+// sides when the cash book was last opened by an older version (LongPass::Upgrade,
+// total: every entry).
+void UpgradeCashBook(CashBookDb& db, PassProgress* progress = nullptr);
+// Copies class and group of both sides of every entry from KamokuTable, where
+// they differ (LongPass::EntrySides, total: every entry).
+void RefreshEntrySides(CashBookDb& db, PassProgress* progress = nullptr);
 // The same for the entries of the given items only (through the side indexes),
-// for a settings window that knows which items it changed.
-void RefreshEntrySides(CashBookDb& db, const std::vector<int>& items);
+// for a settings window that knows which items it changed (LongPass::EntrySides,
+// total: the entries naming any of them on either side, each counted once).
+void RefreshEntrySides(CashBookDb& db, const std::vector<int>& items,
+                       PassProgress* progress = nullptr);
 // Cash, then the default items of Hinmoku.data; only into an empty KamokuTable.
 void AddDefaultItems(CashBookDb& db);
 // The three "登録なし" groups.
@@ -237,11 +254,14 @@ void AddDefaultGroups(CashBookDb& db);
 // file or no such row. Raises StorageError when the file cannot be read.
 std::string ReadStartPassword(const std::filesystem::path& folder, const std::string& password);
 std::string ReadStartPassword(const std::filesystem::path& folder);  // with TablePassword()
+// The same through a connection already open (no second key derivation).
+std::string ReadStartPassword(CashBookDb& db);
 
 // Makes the monthly and daily summaries and their triggers when any of them (or
-// the daily entry count) is missing, and fills them from SiwakeTable, in one transaction. True when they
-// had to be rebuilt.
-bool EnsureSummary(CashBookDb& db);
+// the daily entry count) is missing, and fills them from SiwakeTable, in one
+// transaction (a long pass: LongPass::SummaryRebuild, total: every entry). True
+// when they had to be rebuilt.
+bool EnsureSummary(CashBookDb& db, PassProgress* progress = nullptr);
 
 // --- Shared statements ----------------------------------------------------------
 

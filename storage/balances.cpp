@@ -9,6 +9,7 @@
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/summary_sql.h"
 
 namespace sf {
 
@@ -31,19 +32,11 @@ Amount BalanceBefore(CashBookDb& db, const Catalogue& catalogue, DateNumber d, i
   std::optional<std::int64_t> v;
   if (d < 100) {
     // Not a date of any month: every earlier date from the daily sums.
-    v = db.QueryInt(
-        "SELECT IFNULL(SUM(KariSum),0) + ?3 * IFNULL(SUM(KasiSum),0) FROM HiSyukeiTable"
-        " WHERE Kamokuid=?1 AND Hizuke<?2",
-        {item, d, sign});
+    v = db.QueryInt(summary_sql::kBalanceBeforeByDays, {item, d, sign});
   } else {
     // Whole months before d's month, then the days of its month before d.
     std::int64_t month = d / 100;
-    v = db.QueryInt(
-        "SELECT (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM TukiSyukeiTable"
-        " WHERE Kamokuid=?1 AND Nengetu<?2)"
-        " + (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM HiSyukeiTable"
-        " WHERE Kamokuid=?1 AND Hizuke>=?3 AND Hizuke<?5)",
-        {item, month, month * 100, sign, d});
+    v = db.QueryInt(summary_sql::kBalanceBefore, {item, month, month * 100, sign, d});
   }
   return opening + v.value_or(0);
 }
@@ -79,11 +72,11 @@ std::vector<ItemSums> ItemSumsInPeriod(CashBookDb& db, DateNumber s, DateNumber 
       x.credit += st.Int(2);
     }
   };
+  // Item by item through the primary key: a range of dates over all items
+  // would scan the sums of every item whenever the planner lacks statistics.
   auto addDays = [&](DateNumber from, DateNumber to) {
     if (from > to) return;
-    Statement st = db.Prepare(
-        "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM HiSyukeiTable"
-        " WHERE Hizuke>=?1 AND Hizuke<=?2 GROUP BY Kamokuid");
+    Statement st = db.Prepare(summary_sql::kItemDaySums);
     st.Bind({from, to});
     add(st);
   };
@@ -101,9 +94,7 @@ std::vector<ItemSums> ItemSumsInPeriod(CashBookDb& db, DateNumber s, DateNumber 
     addDays(s, e);
   } else {
     addDays(s, static_cast<DateNumber>(firstMonth * 100));  // days before the first whole month
-    Statement st = db.Prepare(
-        "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM TukiSyukeiTable"
-        " WHERE Nengetu>=?1 AND Nengetu<?2 GROUP BY Kamokuid");
+    Statement st = db.Prepare(summary_sql::kItemMonthSums);
     st.Bind({firstMonth, endMonth});
     add(st);
     addDays(static_cast<DateNumber>(endMonth * 100), e);  // days after the last whole month

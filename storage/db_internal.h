@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -53,6 +54,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Upper(std::string_view s);
 // A table, index or trigger of that name (any letter case) exists.
 bool HasSchemaObject(CashBookDb& db, std::string_view type, std::string_view name);
+
+// Entries per step of a long pass (the rebuild of the sums, the refresh of the
+// entry sides): a progress report after each step.
+inline constexpr std::int64_t kPassChunk = 50000;
+std::int64_t PassChunk();
+// Tests lower it to see several steps on a small cash book; 0 restores kPassChunk.
+void SetPassChunk(std::int64_t entries);
 
 }  // namespace db_detail
 }  // namespace sf

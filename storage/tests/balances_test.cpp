@@ -1,12 +1,14 @@
 // Balances before a date, the monthly summary under every kind of write, period
 // sums, and the period restriction.
 
+#include <functional>
 #include <map>
 #include <random>
 
 #include "foundation/dates.h"
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
+#include "storage/summary_sql.h"
 #include "testsupport/cash_book.h"
 #include "testsupport/raw_db.h"
 #include "testsupport/temp_home.h"
@@ -218,6 +220,28 @@ TEST_F(BalanceTest, DailySumsWithoutCountsAreRebuiltOnOpening) {
   EXPECT_EQ(BalanceBefore(*db_, cat_, 20110106, 1), 10000 + 100 - 30);
 }
 
+// Per item over s..e from the entries themselves, as a walk would count them.
+std::map<int, std::pair<Amount, Amount>> SumsFromEntries(CashBookDb& db, DateNumber s, DateNumber e) {
+  std::map<int, std::pair<Amount, Amount>> expected;
+  Statement st = db.Prepare(
+      "SELECT Kariid,Kasiid,Kingaku FROM SiwakeTable WHERE typeof(Hizuke)='integer' AND "
+      "Hizuke BETWEEN ?1 AND ?2");
+  st.Bind({s, e});
+  while (st.Step()) {
+    expected[static_cast<int>(st.Int(0))].first += st.Int(2);
+    if (st.Int(1) != st.Int(0)) expected[static_cast<int>(st.Int(1))].second += st.Int(2);
+  }
+  for (auto it = expected.begin(); it != expected.end();)
+    it = it->second == std::pair<Amount, Amount>{0, 0} ? expected.erase(it) : std::next(it);
+  return expected;
+}
+
+std::map<int, std::pair<Amount, Amount>> SumsInPeriod(CashBookDb& db, DateNumber s, DateNumber e) {
+  std::map<int, std::pair<Amount, Amount>> got;
+  for (const ItemSums& x : ItemSumsInPeriod(db, s, e)) got[x.item] = {x.debit, x.credit};
+  return got;
+}
+
 TEST_F(BalanceTest, ItemSumsOverPeriodsMatchTheEntries) {
   std::mt19937 rng(42);
   const int items[] = {1, 2, 1001, 2001, 2002};
@@ -236,18 +260,122 @@ TEST_F(BalanceTest, ItemSumsOverPeriodsMatchTheEntries) {
   } periods[] = {{20100101, 20101231}, {20100401, 20110331}, {20100415, 20110314},
                  {20100228, 20100301}, {20100305, 20100320}, {20101231, 20110101},
                  {20110201, 20110228}, {20100101, 20100131}, {20111201, 20111230}};
-  for (const Period& p : periods) {
-    std::map<int, std::pair<Amount, Amount>> expected;
-    Statement st = db_->Prepare("SELECT Kariid,Kasiid,Kingaku FROM SiwakeTable WHERE Hizuke BETWEEN ?1 AND ?2");
-    st.Bind({p.s, p.e});
-    while (st.Step()) {
-      expected[static_cast<int>(st.Int(0))].first += st.Int(2);
-      if (st.Int(1) != st.Int(0)) expected[static_cast<int>(st.Int(1))].second += st.Int(2);
-    }
-    std::map<int, std::pair<Amount, Amount>> got;
-    for (const ItemSums& x : ItemSumsInPeriod(*db_, p.s, p.e)) got[x.item] = {x.debit, x.credit};
-    EXPECT_EQ(got, expected) << p.s << "-" << p.e;
+  for (const Period& p : periods)
+    EXPECT_EQ(SumsInPeriod(*db_, p.s, p.e), SumsFromEntries(*db_, p.s, p.e)) << p.s << "-" << p.e;
+}
+
+// The sums go item by item: an item deleted from KamokuTable whose entries
+// remain is summed as before, the lowest and highest ids as any other; dates that
+// are no real date (written by another tool, or a period's end) count by number.
+TEST_F(BalanceTest, ItemSumsOfDeletedItemsAndOddDates) {
+  {
+    Transaction tx(*db_);
+    Add(20110131, 2003, 1, 100);   // month end
+    Add(20110201, 2003, 1, 200);   // next month's first day
+    Add(20110228, 1, 1001, 5000);  // last day of February
+    Add(20110230, 2002, 3, 70);    // no real date
+    Add(20110301, 2001, 2, 30);
+    Add(20110415, 9999, 1, 9);     // an item that never had a row
+    Add(20110416, -5, 1, 4);
+    Add(20110417, 0, 2003, 1);
+    Add(20110418, 2003, 2003, 8);  // both sides one item: debit only
+    tx.Commit();
   }
+  db_->Exec("DELETE FROM KamokuTable WHERE Kamokuid=2003");
+  struct Period {
+    DateNumber s, e;
+    DateNumber last;  // of the entries counted: e, or the whole month's end by number
+  } periods[] = {
+      {20110131, 20110201, 20110201},  // across a month end, no whole month
+      {20110131, 20110301, 20110301},  // a day, all February, a day
+      {20110201, 20110228, 20110299},  // a whole month holds every date numbered in it
+      {20110229, 20110331, 20110331},  // starts on no real date
+      {20110215, 20110231, 20110231},  // ends on no real date: days only
+      {20110101, 20111231, 20111231},  // the year
+      {20110415, 20110418, 20110418},  // odd item ids
+      {20110301, 20110201, 20110201},  // backwards: nothing
+  };
+  for (const Period& p : periods)
+    EXPECT_EQ(SumsInPeriod(*db_, p.s, p.e), SumsFromEntries(*db_, p.s, p.last)) << p.s << "-" << p.e;
+  const auto year = SumsInPeriod(*db_, 20110101, 20111231);
+  EXPECT_EQ(year.at(2003), (std::pair<Amount, Amount>{308, 1}));
+  EXPECT_EQ(year.at(-5), (std::pair<Amount, Amount>{4, 0}));
+  EXPECT_EQ(year.at(2002), (std::pair<Amount, Amount>{70, 0}));
+}
+
+// The plans of the statements on the sums seek each item through the primary key
+// whatever the statistics say: none, those of empty tables, those of a book much
+// smaller than it is now, and up-to-date ones (which would let the planner skip
+// through a range of all items instead).
+TEST_F(BalanceTest, SumPlansSeekByItemWhateverTheStatistics) {
+  using Stats = std::vector<std::vector<std::string>>;
+  auto readStats = [&] {
+    Stats rows;
+    Statement st = db_->Prepare("SELECT tbl, idx, stat FROM sqlite_stat1", false);
+    while (st.Step()) rows.push_back({st.Text(0), st.NullableText(1).value_or(""), st.Text(2)});
+    return rows;
+  };
+  db_->Exec("ANALYZE");
+  const Stats emptyTables = readStats();
+  Add(20110105, 1, 1001, 10);
+  Add(20110106, 2001, 1, 20);
+  db_->Exec("ANALYZE");
+  const Stats smallBook = readStats();
+  {
+    Transaction tx(*db_);
+    for (int item : {2, 3, 1002, 2001, 2002, 2003})
+      for (int day = 0; day < 60; ++day) Add(AddDays(20110101, day * 5), item, 1, 100 + day);
+    tx.Commit();
+  }
+  auto useStats = [&](const Stats* rows) {
+    db_->Exec("DROP TABLE IF EXISTS sqlite_stat1");
+    if (rows) {
+      db_->Exec("ANALYZE KamokuTable");  // makes sqlite_stat1 again
+      db_->Exec("DELETE FROM sqlite_stat1");
+      for (const auto& r : *rows)
+        db_->Exec("INSERT INTO sqlite_stat1 VALUES (?1, NULLIF(?2, ''), ?3)", {r[0], r[1], r[2]});
+    }
+    // The statistics are read when the connection opens.
+    db_.reset();
+    db_.emplace(OpenCashBook("b", "tarnobu"));
+  };
+  struct State {
+    const char* name;
+    std::function<void()> make;
+  } states[] = {
+      {"no statistics", [&] { useStats(nullptr); }},
+      {"statistics of empty tables", [&] { useStats(&emptyTables); }},
+      {"statistics of a smaller book", [&] { useStats(&smallBook); }},
+      {"full statistics", [&] { db_->Exec("ANALYZE"); }},
+  };
+  struct Query {
+    const char* name;
+    const char* sql;
+    SqlArgs args;
+  } queries[] = {
+      {"days", summary_sql::kItemDaySums, {20110110, 20110220}},
+      {"months", summary_sql::kItemMonthSums, {201101, 201103}},
+      {"balance", summary_sql::kBalanceBefore, {1, 201102, 20110200, -1, 20110215}},
+      {"balance by days", summary_sql::kBalanceBeforeByDays, {1, 50, -1}},
+  };
+  for (const State& state : states) {
+    state.make();
+    for (const Query& q : queries) {
+      Statement st = db_->Prepare(std::string("EXPLAIN QUERY PLAN ") + q.sql, false);
+      st.Bind(q.args);
+      std::string plan;
+      bool seeks = false;
+      while (st.Step()) {
+        const std::string line = st.Text(3);
+        plan += line + "\n";
+        if (line.find("SyukeiTable") == std::string::npos) continue;
+        EXPECT_EQ(line.find("SCAN"), std::string::npos) << state.name << ", " << q.name << ": " << line;
+        if (line.find("PRIMARY KEY (Kamokuid=?") != std::string::npos) seeks = true;
+      }
+      EXPECT_TRUE(seeks) << state.name << ", " << q.name << ":\n" << plan;
+    }
+  }
+  EXPECT_GT(SumsInPeriod(*db_, 20110110, 20110220).size(), 5u);
 }
 
 // --- Restriction -----------------------------------------------------------------

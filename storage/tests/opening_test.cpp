@@ -112,8 +112,7 @@ TEST_F(OpeningTest, ReopeningChangesNothing) {
 // A cash book of an older version, made by hand: no nyukinflg, no GSortNo, stale
 // entry sides, no indexes, no summary, ver.ini of 1050, written by a tool with
 // SQLCipher's default page size.
-TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
-  std::filesystem::path folder = Home() / "dat" / "old";
+void MakeOlderCashBook(const std::filesystem::path& folder) {
   {
     RawDb raw(folder / "CashBook.db", "tarnobu", 1024);
     raw.Exec(
@@ -143,6 +142,11 @@ TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
         "VALUES (20110105,9,9,2001,9,9,1,300),(20110210,9,9,2001,9,9,1,200)");
   }
   WriteIniString(folder / "ver.ini", "データバージョン", "設定", "1050");
+}
+
+TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
+  std::filesystem::path folder = Home() / "dat" / "old";
+  MakeOlderCashBook(folder);
 
   CashBookDb db = OpenCashBook("old", "tarnobu");
   EXPECT_EQ(db.RecordedVersionBeforeOpening(), 1050);
@@ -163,6 +167,30 @@ TEST_F(OpeningTest, OlderCashBookIsUpgraded) {
   cat.Load(db);
   EXPECT_EQ(BalanceBefore(db, cat, 20110301, 1), 1000 - 500);
   EXPECT_EQ(BalanceBefore(db, cat, 20110301, 2001), 500);
+}
+
+// An upgrade that fails halfway leaves the old version recorded, so that the
+// next opening refreshes the entries again rather than trusting them.
+TEST_F(OpeningTest, UpgradeThatFailsIsTriedAgainAtTheNextOpening) {
+  std::filesystem::path folder = Home() / "dat" / "old";
+  MakeOlderCashBook(folder);
+  struct Failing : PassProgress {
+    void Report(LongPass pass, std::int64_t done, std::int64_t) override {
+      if (pass == LongPass::Upgrade && done > 0) throw StorageError("disk full");
+    }
+  } failing;
+  const char* refreshed = "SELECT * FROM SiwakeTable WHERE KariBun=3 AND KariSub=2";
+  {
+    CashBookDb db = OpenCashBook("old", "tarnobu");
+    EXPECT_THROW(UpgradeCashBook(db, &failing), StorageError);
+    EXPECT_EQ(CountRows(db, refreshed), 0);
+  }
+  EXPECT_EQ(ReadIniString(folder / "ver.ini", "データバージョン", "設定", ""), "1050");
+  CashBookDb db = OpenCashBook("old", "tarnobu");
+  EXPECT_EQ(db.RecordedVersionBeforeOpening(), 1050);
+  UpgradeCashBook(db);
+  EXPECT_EQ(CountRows(db, refreshed), 2);
+  EXPECT_EQ(ReadIniString(folder / "ver.ini", "データバージョン", "設定", ""), "1061");
 }
 
 // ver.ini written by hand or by another tool: whatever is not a plain number
@@ -333,6 +361,23 @@ TEST_F(OpeningTest, StartPasswordOfAnotherCashBookWithoutOpeningIt) {
   EXPECT_EQ(current.Name(), "current");
   current.Exec("DELETE FROM KamokuTable WHERE Kamokuid=0");
   EXPECT_EQ(ReadStartPassword(Home() / "dat" / "current", "tarnobu"), "");
+}
+
+// Through the connection already open: what the separate connection reads.
+TEST_F(OpeningTest, StartPasswordThroughTheOpenCashBook) {
+  CashBookDb db = OpenCashBook("open", "tarnobu");
+  const std::filesystem::path folder = Home() / "dat" / "open";
+  EXPECT_EQ(ReadStartPassword(db), "");  // a new cash book has none
+  for (const char* pw : {"ひみつ", "pass word ", "x"}) {
+    db.Exec("UPDATE KamokuTable SET KamokuName=?1 WHERE Kamokuid=0", {pw});
+    EXPECT_EQ(ReadStartPassword(db), pw);
+    EXPECT_EQ(ReadStartPassword(db), ReadStartPassword(folder, "tarnobu"));
+  }
+  db.Exec("UPDATE KamokuTable SET KamokuName=NULL WHERE Kamokuid=0");
+  EXPECT_EQ(ReadStartPassword(db), "");
+  db.Exec("DELETE FROM KamokuTable WHERE Kamokuid=0");
+  EXPECT_EQ(ReadStartPassword(db), "");
+  EXPECT_EQ(ReadStartPassword(folder, "tarnobu"), "");
 }
 
 TEST_F(OpeningTest, NamesThatLeaveTheDataFolderAreRefused) {
