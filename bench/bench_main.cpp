@@ -1,17 +1,47 @@
-// Speed of the key cash-book operations on generated cash books of 100,000 and
-// 1,000,000 entries (about 20 years, 10 accounts, 100 income and expense items).
-// The books are generated once into the bench-data folder of the build tree and
-// reused. Run by hand:
+// Speed of the key cash-book operations on cash books made the way the program
+// makes them: OpenCashBook creates the book, the benchmark's items replace the
+// default ones, and every entry is saved with InsertEntry, every trigger on, in
+// transactions of 10,000 entries as an import or a paste would write them; no
+// planner statistics are gathered and no sums are rebuilt. The books, in the
+// bench-data folder of the build tree, are made once and reused:
+//   bench-0              a new cash book with the default items only
+//   bench-100000         100,000 entries over 20 years (10 accounts, 100 items)
+//   bench-1000000        1,000,000 entries likewise
+//   bench-oneday-1000000 1,000,000 cash entries on 2011-04-15 ("today" of the
+//                        benchmark), half deposits, half withdrawals, and a few
+//                        entries on other dates
+// Run by hand (a whole run takes about 2 minutes on a quiet machine, 4 under
+// load, once the books exist; making them the first time about 5 minutes more):
 //   build/bin/saifuna2_bench                 all measurements
-//   build/bin/saifuna2_bench --plans         also print the query plans
+//   build/bin/saifuna2_bench --generate      only make the missing books
+//   build/bin/saifuna2_bench --plans         also print the query plans and
+//                                            whether each book has statistics
 //   build/bin/saifuna2_bench --benchmark_filter=Balance
 //   build/bin/saifuna2_bench --benchmark_filter=LedgerKey   the ledger window's keys
+//   build/bin/saifuna2_bench --benchmark_filter='StartUp'   the program's start
+//   build/bin/saifuna2_bench --benchmark_filter='OneDate'   the one-date book
+//   build/bin/saifuna2_bench --benchmark_filter='^StartUpCold/1000000/'  one figure
+// One benchmark process at a time per bench-data folder: a book being made by one
+// would be made again by another.
 //
-// LedgerKey/*: the ledger window itself (offscreen) on the generated book: the
-// time from a key press reaching the window to its announcement being queued,
-// which covers the requery, the balances, the grid and the spoken text. Only the
-// key press is timed (manual time); putting the window where the press starts
-// from is not. draw_ms: the drawing that follows (the visible rows read), untimed.
+// LedgerKey/*: the ledger window itself (offscreen) on the book: the time from a
+// key press reaching the window to the grid drawn (the first paint of the grid's
+// viewport that shows the new rows and cursor; checked, else the run fails), which
+// covers the requery, the balances, the grid, the spoken text and the drawing.
+// Only the press and its drawing are timed (manual time); putting the window
+// where the press starts from is not. queued_ms: press to the announcement queued
+// (what the earlier runs reported as the time).
+// StartUpCold/<book>: what the program does when it starts, up to the first
+// announcement: the ledger window made and shown, the cash book Haset.ini names
+// opened on a new connection, the ledger's first screen drawn and its
+// announcement queued. Before each start the file is dropped from the system's
+// page cache (fsync + POSIX_FADV_DONTNEED); cached_pct is how much of it was
+// still cached then (mincore), read_mb how much the start brought in, rss_mb the
+// growth of the process's resident memory. StartUpWarm: the same without the
+// eviction.
+// OneDate/*: the one-date book's date in the ledger window: moved onto (PageDown
+// from the day before, in the day and the month view, the first screen drawn;
+// rss_mb as above) and, within it, Ctrl+End, Ctrl+Home and Down.
 // SettingsWindow/n/k: one settings window opened on the book and closed again
 // as soon as it is up (k: 0-2 item settings of accounts, income, expense items,
 // 3-5 their groups, 6 opening balances, 7 label definitions).
@@ -19,6 +49,9 @@
 // ItemSettings*: the item settings' rules on the book: opening the expense
 // items, and registering them after a rename or after one item with about 10,000
 // entries moved to another group (entries: its entry count).
+// UpgradePass/n: a copy of the book whose ver.ini records an older data version,
+// opened and upgraded. SummaryRebuild/n: a copy without its sums, the sums made
+// anew (EnsureSummary). Both work on copies, so the books stay as made.
 // ExportLedgerYear/n/k: cash written out (k 1 CSV, 2 text) as ファイル保存 does
 // once the ledger shows it: every row read, the lines made and the CP932 file
 // written whole (entries: the rows written). A year of cash holds about 25,000
@@ -26,14 +59,22 @@
 // an account with 50,000.
 // LedgerOpen*: what such a key reads of the book: the period opened from the
 // daily sums and its first 40 rows. Ledger{Day,Month,Year}: the whole period read.
+// SumsPerItem*: the income and expense sums per item over a date range.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <chrono>
@@ -43,6 +84,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -53,6 +95,7 @@
 #include "entry/KisyuKingakuSetPF.h"
 #include "entry/TeigiPF.h"
 #include "entry/item_settings.h"
+#include "foundation/ini.h"
 #include "reports/page_painter.h"
 #include "reports/print_layouts.h"
 #include "foundation/dates.h"
@@ -61,113 +104,189 @@
 #include "ledger/ledger_query.h"
 #include "speech/speech_service.h"
 #include "storage/SaifunaKansuuP.h"
+#include "storage/summary_sql.h"
 #include "ui/announcer.h"
 #include "ui/sf_grid.h"
 #include "ui/ui_init.h"
+#include "ui/window_place.h"
 
 namespace sf {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 // Bump when the generated data changes, so old caches are regenerated.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 constexpr const char* kPassword = "tarnobu";
 constexpr DateNumber kFirstDay = 20010101;
 constexpr DateNumber kLastDay = 20201231;
+constexpr DateNumber kToday = 20110415;  // SAIFUNA2_TODAY
 constexpr int kAccounts = 10;
 constexpr int kIncomeItems = 20;
 constexpr int kExpenseItems = 80;
+// Entries per transaction, as an import or a paste of many entries writes them.
+constexpr int kEntriesPerTransaction = 10000;
+// The book of 1,000,000 entries on kToday (its key; the others are their size).
+constexpr int kOneDateBook = -1000000;
+// The one-date book's entries on other dates, spread over the years.
+constexpr int kOtherDateEntries = 200;
+// Every book, the smallest first.
+constexpr int kBooks[] = {0, 100000, 1000000, kOneDateBook};
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Millis(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 fs::path DataRoot() {
   if (const char* env = std::getenv("SAIFUNA2_BENCH_DATA"); env && *env) return env;
   return SAIFUNA2_BENCH_DATA;
 }
 
-std::string BookName(int entries) { return "bench-" + std::to_string(entries); }
+int EntriesOf(int book) { return book < 0 ? -book : book; }
 
-fs::path Marker(int entries) {
-  return DataRoot() / (BookName(entries) + ".complete-v" + std::to_string(kGeneratorVersion));
+std::string BookName(int book) {
+  return book < 0 ? "bench-oneday-" + std::to_string(-book) : "bench-" + std::to_string(book);
 }
 
-void Generate(int entries) {
-  std::string name = BookName(entries);
+fs::path Marker(int book) {
+  return DataRoot() / (BookName(book) + ".complete-v" + std::to_string(kGeneratorVersion));
+}
+
+// The benchmark's accounts and items in place of the defaults, through plain SQL
+// as a restore of another cash book's items would write them.
+void ReplaceItems(CashBookDb& db, std::mt19937_64& rng) {
+  Transaction tx(db);
+  db.Exec("DELETE FROM KamokuTable WHERE Kamokuid<>0");
+  db.Exec("DELETE FROM GroupTable");
+  for (int bun = 1; bun <= 3; ++bun)
+    for (int g = 0; g < 5; ++g)
+      db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae,GSortNo) VALUES (?1,?2,?3,?4)",
+              {bun, g, g == 0 ? std::string("登録なし") : "グループ" + std::to_string(g), g + 1});
+  const char* item =
+      "INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,SortNo,HyoujiChk) "
+      "VALUES (?1,?2,?3,?4,?5,?6,1)";
+  for (int i = 1; i <= kAccounts; ++i)
+    db.Exec(item, {i, 1, i % 5, i == 1 ? std::string("現金") : "口座" + std::to_string(i),
+                   static_cast<long long>(rng() % 1000000), i});
+  for (int i = 1; i <= kIncomeItems; ++i) db.Exec(item, {1000 + i, 2, i % 5, "収入" + std::to_string(i), 0, i});
+  for (int i = 1; i <= kExpenseItems; ++i) db.Exec(item, {2000 + i, 3, i % 5, "支出" + std::to_string(i), 0, i});
+  tx.Commit();
+}
+
+const char* const kTexts[] = {"", "", "スーパー", "コンビニ", "給料日", "電気料金", "ATM",
+                              "昼食 社員食堂", "書籍 プログラミング入門", "振替"};
+
+// An entry of the spread books: about 20 years, cash carries half the entries.
+SiwakeRecord SpreadEntry(long long i, int entries, std::mt19937_64& rng) {
+  const int totalDays = DayDifference(kFirstDay, kLastDay) + 1;
+  int day = static_cast<int>(i * totalDays / entries);
+  if (rng() % 100 < 3) day -= static_cast<int>(rng() % 60);  // back-dated entries
+  if (day < 0) day = 0;
+  SiwakeRecord r;
+  r.date = AddDays(kFirstDay, day);
+  int account = rng() % 2 ? 1 : 2 + static_cast<int>(rng() % (kAccounts - 1));
+  int kind = static_cast<int>(rng() % 100);
+  if (kind < 72) {  // expense
+    r.kariId = 2001 + static_cast<int>(rng() % kExpenseItems);
+    r.kasiId = account;
+    r.amount = 100 + static_cast<Amount>(rng() % 20000);
+  } else if (kind < 92) {  // income
+    r.kariId = account;
+    r.kasiId = 1001 + static_cast<int>(rng() % kIncomeItems);
+    r.amount = 1000 + static_cast<Amount>(rng() % 300000);
+  } else {  // transfer
+    r.kariId = account;
+    r.kasiId = 1 + static_cast<int>(rng() % kAccounts);
+    if (r.kasiId == r.kariId) r.kasiId = r.kariId == 1 ? 2 : 1;
+    r.amount = 1000 * (1 + static_cast<Amount>(rng() % 100));
+  }
+  r.description = kTexts[rng() % 10];
+  r.registered = r.changed = r.date;
+  return r;
+}
+
+// A cash entry of the one-date book on date: a deposit (income or from another
+// account) or a withdrawal (expense or to another account), half each.
+SiwakeRecord CashEntry(DateNumber date, std::mt19937_64& rng) {
+  SiwakeRecord r;
+  r.date = date;
+  const bool deposit = rng() % 2;
+  const int other = rng() % 10 == 0 ? 2 + static_cast<int>(rng() % (kAccounts - 1)) : 0;
+  if (deposit) {
+    r.kariId = 1;
+    r.kasiId = other ? other : 1001 + static_cast<int>(rng() % kIncomeItems);
+    r.amount = 1000 + static_cast<Amount>(rng() % 300000);
+  } else {
+    r.kasiId = 1;
+    r.kariId = other ? other : 2001 + static_cast<int>(rng() % kExpenseItems);
+    r.amount = 100 + static_cast<Amount>(rng() % 20000);
+  }
+  r.description = kTexts[rng() % 10];
+  if (rng() % 3 == 0) r.description += " " + std::to_string(rng() % 1000);
+  r.registered = r.changed = date;
+  return r;
+}
+
+// The date of the one-date book's k-th entry on another date: spread over the
+// years, a few on the days either side of the busy date.
+DateNumber OtherDate(int k) {
+  if (k < 2) return AddDays(kToday, -1);
+  if (k < 4) return AddDays(kToday, 1);
+  const int totalDays = DayDifference(kFirstDay, kLastDay) + 1;
+  DateNumber d = AddDays(kFirstDay, static_cast<int>(static_cast<long long>(k) * totalDays / kOtherDateEntries));
+  return d == kToday ? AddDays(d, 2) : d;
+}
+
+// Makes the book as the program makes one: created by OpenCashBook, its entries
+// saved one by one with every trigger on.
+void Generate(int book) {
+  const std::string name = BookName(book);
+  const int entries = EntriesOf(book);
   std::error_code ec;
   fs::remove_all(CashBookFolder(name), ec);
-  std::fprintf(stderr, "generating %d entries into %s ...\n", entries,
+  std::fprintf(stderr, "making %s (%d entries) in %s ...\n", name.c_str(), entries,
                CashBookFolder(name).c_str());
-  auto t0 = std::chrono::steady_clock::now();
+  const auto t0 = Clock::now();
   CashBookDb db = OpenCashBook(name, kPassword);
   UpgradeCashBook(db);
-  std::mt19937_64 rng(0x5A1F0A2ULL + static_cast<unsigned>(entries));
-  {
-    Transaction tx(db);
-    db.Exec("DELETE FROM KamokuTable WHERE Kamokuid<>0");
-    db.Exec("DELETE FROM GroupTable");
-    for (int bun = 1; bun <= 3; ++bun)
-      for (int g = 0; g < 5; ++g)
-        db.Exec("INSERT INTO GroupTable (KamokuBun,Groupid,Namae,GSortNo) VALUES (?1,?2,?3,?4)",
-                {bun, g, g == 0 ? std::string("登録なし") : "グループ" + std::to_string(g), g + 1});
-    const char* item =
-        "INSERT INTO KamokuTable (Kamokuid,KamokuBun,GroupNo,KamokuName,KisyuKingaku,SortNo,HyoujiChk) "
-        "VALUES (?1,?2,?3,?4,?5,?6,1)";
-    for (int i = 1; i <= kAccounts; ++i)
-      db.Exec(item, {i, 1, i % 5, i == 1 ? std::string("現金") : "口座" + std::to_string(i),
-                     static_cast<long long>(rng() % 1000000), i});
-    for (int i = 1; i <= kIncomeItems; ++i)
-      db.Exec(item, {1000 + i, 2, i % 5, "収入" + std::to_string(i), 0, i});
-    for (int i = 1; i <= kExpenseItems; ++i)
-      db.Exec(item, {2000 + i, 3, i % 5, "支出" + std::to_string(i), 0, i});
-    tx.Commit();
-  }
-  Catalogue cat;
-  cat.Load(db);
-  // Bulk load without the summary's triggers, then rebuild it once (the path of
-  // an older cash book being opened).
-  db.Exec("DROP TRIGGER TukiSyukei_ins");
-  const char* texts[] = {"", "", "スーパー", "コンビニ", "給料日", "電気料金", "ATM",
-                         "昼食 社員食堂", "書籍 プログラミング入門", "振替"};
-  const int totalDays = DayDifference(kFirstDay, kLastDay) + 1;
-  {
-    Transaction tx(db);
-    for (int i = 0; i < entries; ++i) {
-      int day = static_cast<int>(static_cast<long long>(i) * totalDays / entries);
-      if (rng() % 100 < 3) day -= static_cast<int>(rng() % 60);  // back-dated entries
-      if (day < 0) day = 0;
-      SiwakeRecord r;
-      r.date = AddDays(kFirstDay, day);
-      // Cash carries half the entries, the other accounts the rest.
-      int account = rng() % 2 ? 1 : 2 + static_cast<int>(rng() % (kAccounts - 1));
-      int kind = static_cast<int>(rng() % 100);
-      if (kind < 72) {  // expense
-        r.kariId = 2001 + static_cast<int>(rng() % kExpenseItems);
-        r.kasiId = account;
-        r.amount = 100 + static_cast<Amount>(rng() % 20000);
-      } else if (kind < 92) {  // income
-        r.kariId = account;
-        r.kasiId = 1001 + static_cast<int>(rng() % kIncomeItems);
-        r.amount = 1000 + static_cast<Amount>(rng() % 300000);
-      } else {  // transfer
-        r.kariId = account;
-        r.kasiId = 1 + static_cast<int>(rng() % kAccounts);
-        if (r.kasiId == r.kariId) r.kasiId = r.kariId == 1 ? 2 : 1;
-        r.amount = 1000 * (1 + static_cast<Amount>(rng() % 100));
+  if (entries > 0) {
+    std::mt19937_64 rng(0x5A1F0A2ULL + static_cast<unsigned>(book));
+    ReplaceItems(db, rng);
+    Catalogue cat;
+    cat.Load(db);
+    const int others = book < 0 ? kOtherDateEntries : 0;
+    const long long total = static_cast<long long>(entries) + others;
+    const long long otherEvery = others ? total / others : 0;
+    int otherCount = 0;
+    std::optional<Transaction> tx;
+    auto last = Clock::now();
+    for (long long i = 0; i < total; ++i) {
+      if (i % kEntriesPerTransaction == 0) {
+        if (tx) tx->Commit();
+        tx.reset();
+        tx.emplace(db);
+        if (Seconds(last, Clock::now()) > 30) {
+          std::fprintf(stderr, "  %lld of %lld entries, %.0f s\n", i, total, Seconds(t0, Clock::now()));
+          last = Clock::now();
+        }
       }
-      r.description = texts[rng() % 10];
-      r.registered = r.changed = r.date;
+      SiwakeRecord r;
+      if (book < 0) {
+        const bool other = otherCount < others && i % otherEvery == otherEvery / 2;
+        r = CashEntry(other ? OtherDate(otherCount++) : kToday, rng);
+      } else {
+        r = SpreadEntry(i, entries, rng);
+      }
       FillSides(r, cat);
       InsertEntry(db, r);
     }
-    tx.Commit();
+    if (tx) tx->Commit();
   }
-  auto t1 = std::chrono::steady_clock::now();
-  EnsureSummary(db);
-  auto t2 = std::chrono::steady_clock::now();
-  db.Exec("ANALYZE");
-  std::fprintf(stderr, "  entries written in %.1f s, summaries rebuilt in %.2f s\n",
-               std::chrono::duration<double>(t1 - t0).count(),
-               std::chrono::duration<double>(t2 - t1).count());
-  std::ofstream(Marker(entries)) << "ok\n";
+  const double s = Seconds(t0, Clock::now());
+  std::fprintf(stderr, "  made in %.1f s (%.0f entries a second)\n", s, s > 0 ? entries / s : 0.0);
+  std::ofstream(Marker(book)) << "made in " << s << " s\n";
 }
 
 struct Book {
@@ -175,15 +294,19 @@ struct Book {
   Catalogue cat;
 };
 
-Book& OpenBook(int entries) {
+void EnsureBook(int book) {
+  if (!fs::exists(Marker(book))) Generate(book);
+}
+
+Book& OpenBook(int book) {
   static std::map<int, std::unique_ptr<Book>> books;
-  auto it = books.find(entries);
+  auto it = books.find(book);
   if (it != books.end()) return *it->second;
-  if (!fs::exists(Marker(entries))) Generate(entries);
-  auto book = std::make_unique<Book>(Book{OpenCashBook(BookName(entries), kPassword), {}});
-  UpgradeCashBook(book->db);
-  book->cat.Load(book->db);
-  return *books.emplace(entries, std::move(book)).first->second;
+  EnsureBook(book);
+  auto b = std::make_unique<Book>(Book{OpenCashBook(BookName(book), kPassword), {}});
+  UpgradeCashBook(b->db);
+  b->cat.Load(b->db);
+  return *books.emplace(book, std::move(b)).first->second;
 }
 
 // Dates spread over the book's years, the same for every run.
@@ -283,8 +406,8 @@ void BM_LedgerDay(benchmark::State& state) { LedgerBench(state, kViewDay); }
 void BM_LedgerMonth(benchmark::State& state) { LedgerBench(state, kViewMonth); }
 void BM_LedgerYear(benchmark::State& state) { LedgerBench(state, kViewYear); }
 
-void BM_YearSumsPerItem(benchmark::State& state) {
-  Book& b = OpenBook(static_cast<int>(state.range(0)));
+void BM_YearSumsPerItem(benchmark::State& state, int book) {
+  Book& b = OpenBook(book);
   int year = 2001;
   for (auto _ : state) {
     std::vector<ItemSums> sums = ItemSumsInPeriod(b.db, year * 10000 + 101, year * 10000 + 1231);
@@ -293,14 +416,17 @@ void BM_YearSumsPerItem(benchmark::State& state) {
   }
 }
 
-// A period that does not start on the first of a month: partial months come
-// from the entries.
-void BM_SumsPerItemFiscalMidMonth(benchmark::State& state) {
-  Book& b = OpenBook(static_cast<int>(state.range(0)));
+// Sums per item over a range of dates; a range that does not start on the first
+// of a month takes its partial months from the daily sums.
+void BM_SumsPerItemRange(benchmark::State& state, int book, DateNumber s, DateNumber e) {
+  Book& b = OpenBook(book);
+  size_t items = 0;
   for (auto _ : state) {
-    std::vector<ItemSums> sums = ItemSumsInPeriod(b.db, 20100415, 20110414);
+    std::vector<ItemSums> sums = ItemSumsInPeriod(b.db, s, e);
+    items = sums.size();
     benchmark::DoNotOptimize(sums.data());
   }
+  state.counters["items"] = static_cast<double>(items);
 }
 
 // One back-dated entry saved on its own (its own transaction and commit).
@@ -435,21 +561,112 @@ void BM_SettingsWindow(benchmark::State& state) {
 
 // --- The ledger window --------------------------------------------------------------
 
-// One ledger window per book, opened as at start-up (Haset.ini names the book);
-// closed before the application object goes.
-std::map<int, std::unique_ptr<TMainFormF>> windows;
+// What the window showed when its grid's viewport was painted.
+struct Shown {
+  bool ready = false;  // the cash book open and the first announcement made
+  int revision = -1;   // the model's grid rebuild
+  Period displayed{};
+  int row = -1;   // the model's cursor row
+  int col = -1;
+  bool queued = false;        // an announcement was waiting to be spoken
+  bool coversCursor = false;  // the painted region held the cursor's cell
+  Clock::time_point at{};     // when the paint began
+};
 
-TMainFormF& LedgerWindow(int entries) {
-  auto it = windows.find(entries);
-  if (it != windows.end()) return *it->second;
-  OpenBook(entries);  // generated when missing
-  WriteIniValue(HasetIniPath(), kKeyCashBook, BookName(entries));
-  WriteIniValue(HasetIniPath(), kKeyViewKind, std::string("1"));
-  auto w = std::make_unique<TMainFormF>();
-  w->show();
-  while (!w->Ready()) QApplication::processEvents();
-  return *windows.emplace(entries, std::move(w)).first->second;
+bool SameState(const Shown& a, const Shown& b) {
+  return a.ready && b.ready && a.revision == b.revision && a.displayed == b.displayed && a.row == b.row &&
+         a.col == b.col;
 }
+
+// Counts the paints of a ledger window's grid and notes what each one showed.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(TMainFormF& w) : w_(w), viewport_(w.Grid1()->viewport()) {
+    viewport_->installEventFilter(this);
+  }
+  int Paints() const { return paints_; }
+  const Shown& Last() const { return last_; }
+  // What a paint must show now.
+  Shown Now() const {
+    Shown s;
+    const LedgerModel* m = w_.Model();
+    s.ready = w_.Ready() && m;
+    if (m) {
+      s.revision = m->Revision();
+      s.displayed = m->Displayed();
+      s.row = m->Row();
+      s.col = m->Col();
+    }
+    s.queued = w_.Pending().IsPending();
+    return s;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == viewport_ && e->type() == QEvent::Paint) {
+      ++paints_;
+      last_ = Now();
+      last_.at = Clock::now();
+      const QModelIndex cursor = w_.Grid1()->currentIndex();
+      last_.coversCursor =
+          cursor.isValid() && static_cast<QPaintEvent*>(e)->region().intersects(w_.Grid1()->visualRect(cursor));
+    }
+    return false;
+  }
+
+ private:
+  TMainFormF& w_;
+  QWidget* viewport_;
+  int paints_ = 0;
+  Shown last_;
+};
+
+// Processes events until a paint after the paintsBefore-th one has shown what the
+// window holds now (a paint runs inside the event processing, so it is done when
+// this returns); false when none did within the time limit.
+bool WaitDrawn(const PaintWatch& watch, int paintsBefore, double limitSeconds = 120) {
+  const auto t0 = Clock::now();
+  for (;;) {
+    QApplication::processEvents();
+    if (watch.Paints() > paintsBefore && SameState(watch.Last(), watch.Now())) return true;
+    if (Seconds(t0, Clock::now()) > limitSeconds) return false;
+  }
+}
+
+// Lets pending drawing happen and the announcement be spoken (untimed).
+void Settle(TMainFormF& w, const PaintWatch& watch) {
+  int quiet = 0;
+  for (int k = 0; k < 200 && quiet < 3; ++k) {
+    const int before = watch.Paints();
+    QApplication::processEvents();
+    quiet = watch.Paints() == before ? quiet + 1 : 0;
+  }
+  w.Pending().Flush();
+}
+
+// Resident memory of the process (/proc/self/statm).
+double ResidentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Memory freed since is given back first, so that growth shows what stays.
+double TrimmedResidentMb() {
+  malloc_trim(0);
+  return ResidentMb();
+}
+
+// One ledger window per book, opened as at start-up (Haset.ini names the book,
+// the day view); closed before the application object goes.
+struct LedgerWin {
+  std::unique_ptr<TMainFormF> w;
+  std::unique_ptr<PaintWatch> watch;  // goes before the window
+};
+std::map<int, LedgerWin> windows;
 
 void Press(TMainFormF& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, key, mods);
@@ -458,98 +675,326 @@ void Press(TMainFormF& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
   QApplication::sendEvent(w.Grid1(), &release);
 }
 
-// Lets the grid draw and the pending announcement be spoken (untimed by the
-// benchmark); returns the milliseconds it took, reported as draw_ms.
-double Settle(TMainFormF& w) {
-  const auto t0 = std::chrono::steady_clock::now();
-  QApplication::processEvents();
-  w.Pending().Flush();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+LedgerWin& LedgerWindow(int book) {
+  auto it = windows.find(book);
+  if (it != windows.end()) return it->second;
+  EnsureBook(book);
+  WriteIniValue(HasetIniPath(), kKeyCashBook, BookName(book));
+  WriteIniValue(HasetIniPath(), kKeyViewKind, std::string("1"));
+  LedgerWin lw;
+  lw.w = std::make_unique<TMainFormF>();
+  lw.watch = std::make_unique<PaintWatch>(*lw.w);
+  lw.w->show();
+  const auto t0 = Clock::now();
+  while (!lw.w->Ready() && Seconds(t0, Clock::now()) < 300) QApplication::processEvents();
+  if (!lw.w->Ready()) throw std::runtime_error("the ledger window on " + BookName(book) + " did not open");
+  Settle(*lw.w, *lw.watch);
+  return windows.emplace(book, std::move(lw)).first->second;
 }
 
 // Until the window shows viewKind (Ctrl+F1 steps day, week, month, year).
-void ViewTo(TMainFormF& w, int viewKind) {
-  for (int k = 0; k < 4 && w.Model()->Grid().viewKind != viewKind; ++k)
-    Press(w, Qt::Key_F1, Qt::ControlModifier);
-  Settle(w);
+void ViewTo(LedgerWin& lw, int viewKind) {
+  for (int k = 0; k < 4 && lw.w->Model()->Grid().viewKind != viewKind; ++k) {
+    Press(*lw.w, Qt::Key_F1, Qt::ControlModifier);
+    Settle(*lw.w, *lw.watch);
+  }
+}
+
+// Untimed moves: a key pressed and its drawing let happen.
+void Move(LedgerWin& lw, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  Press(*lw.w, key, mods);
+  Settle(*lw.w, *lw.watch);
 }
 
 // Back to "today", the first month of the book (untimed).
-void BackToStart(TMainFormF& w) {
-  Press(w, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
-  Settle(w);
-}
+void BackToStart(LedgerWin& lw) { Move(lw, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier); }
 
-// Times one press; the announcement must be queued when it returns.
-double TimedPress(benchmark::State& state, TMainFormF& w, int key, Qt::KeyboardModifiers mods) {
+// The figures of a run of timed presses.
+struct KeyRun {
+  size_t presses = 0;
+  double rows = 0, queuedMs = 0;
+  void Report(benchmark::State& state) const {
+    const double n = presses ? static_cast<double>(presses) : 1.0;
+    state.counters["rows"] = rows / n;
+    state.counters["queued_ms"] = queuedMs / n;
+  }
+};
+
+// Times one press from the key to the grid drawn; the announcement must be
+// queued when the press returns, and a paint must show the new rows and cursor.
+// False (the run failed) otherwise.
+bool TimedPress(benchmark::State& state, LedgerWin& lw, int key, Qt::KeyboardModifiers mods, KeyRun& run) {
+  TMainFormF& w = *lw.w;
   w.Pending().Cancel();
-  const auto t0 = std::chrono::steady_clock::now();
+  const int paints = lw.watch->Paints();
+  const auto t0 = Clock::now();
   Press(w, key, mods);
-  const auto t1 = std::chrono::steady_clock::now();
-  if (!w.Pending().IsPending()) state.SkipWithError("no announcement was queued");
+  const auto t1 = Clock::now();
+  const bool queued = w.Pending().IsPending();
+  const bool drawn = WaitDrawn(*lw.watch, paints);
+  const auto t2 = Clock::now();
+  if (!queued) {
+    state.SkipWithError("no announcement was queued");
+    return false;
+  }
   // The view must show every row of the ledger (virtual cells, but real rows).
-  if (w.Grid1()->model()->rowCount() != w.Model()->Grid().RowCount() - 1)
+  if (w.Grid1()->model()->rowCount() != w.Model()->Grid().RowCount() - 1) {
     state.SkipWithError("the grid does not show the ledger's rows");
-  return std::chrono::duration<double>(t1 - t0).count();
+    return false;
+  }
+  if (!drawn || !lw.watch->Last().coversCursor) {
+    state.SkipWithError("no paint of the grid showed the new rows and cursor");
+    return false;
+  }
+  state.SetIterationTime(Seconds(t0, t2));
+  run.queuedMs += Millis(t0, t1);
+  run.rows += w.Model()->Grid().entryCount;
+  ++run.presses;
+  Settle(w, *lw.watch);
+  return true;
 }
 
 // PageDown in the month view, walking month by month from April 2011 to the
 // book's last month and round again.
 void BM_LedgerKeyPageDownMonth(benchmark::State& state) {
-  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
-  ViewTo(w, kViewMonth);
-  BackToStart(w);
-  size_t rows = 0, presses = 0;
-  double draw = 0;
+  LedgerWin& lw = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(lw, kViewMonth);
+  BackToStart(lw);
+  KeyRun run;
   for (auto _ : state) {
-    if (w.Model()->Displayed().start >= kLastDay / 100 * 100 + 1) BackToStart(w);
-    state.SetIterationTime(TimedPress(state, w, Qt::Key_PageDown, Qt::NoModifier));
-    rows += w.Model()->Grid().entryCount;
-    ++presses;
-    draw += Settle(w);
+    if (lw.w->Model()->Displayed().start >= kLastDay / 100 * 100 + 1) BackToStart(lw);
+    if (!TimedPress(state, lw, Qt::Key_PageDown, Qt::NoModifier, run)) break;
   }
-  state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
-  state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
+  run.Report(state);
 }
 
 // Ctrl+Down (the next date with entries) in the given view.
 void LedgerKeyCtrlDown(benchmark::State& state, int viewKind) {
-  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
-  ViewTo(w, viewKind);
-  BackToStart(w);
-  size_t rows = 0, presses = 0;
-  double draw = 0;
+  LedgerWin& lw = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(lw, viewKind);
+  BackToStart(lw);
+  KeyRun run;
   for (auto _ : state) {
-    const Period before = w.Model()->Displayed();
-    state.SetIterationTime(TimedPress(state, w, Qt::Key_Down, Qt::ControlModifier));
-    rows += w.Model()->Grid().entryCount;
-    ++presses;
-    draw += Settle(w);
-    if (w.Model()->Displayed() == before) BackToStart(w);  // no later entry
+    const Period before = lw.w->Model()->Displayed();
+    if (!TimedPress(state, lw, Qt::Key_Down, Qt::ControlModifier, run)) break;
+    if (lw.w->Model()->Displayed() == before) BackToStart(lw);  // no later entry
   }
-  state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
-  state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
+  run.Report(state);
 }
 void BM_LedgerKeyCtrlDownDay(benchmark::State& state) { LedgerKeyCtrlDown(state, kViewDay); }
 void BM_LedgerKeyCtrlDownMonth(benchmark::State& state) { LedgerKeyCtrlDown(state, kViewMonth); }
 
 // Ctrl+F1 into the view given as the second argument, from the one before it.
 void BM_LedgerKeyCtrlF1(benchmark::State& state) {
-  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
+  LedgerWin& lw = LedgerWindow(static_cast<int>(state.range(0)));
   const int target = static_cast<int>(state.range(1));
   const int from = target == kViewDay ? kViewYear : target - 1;
-  size_t rows = 0, presses = 0;
-  double draw = 0;
+  KeyRun run;
   for (auto _ : state) {
-    ViewTo(w, from);
-    BackToStart(w);
-    state.SetIterationTime(TimedPress(state, w, Qt::Key_F1, Qt::ControlModifier));
-    rows += w.Model()->Grid().entryCount;
-    ++presses;
-    draw += Settle(w);
+    ViewTo(lw, from);
+    BackToStart(lw);
+    if (!TimedPress(state, lw, Qt::Key_F1, Qt::ControlModifier, run)) break;
   }
-  state.counters["rows"] = presses ? static_cast<double>(rows) / static_cast<double>(presses) : 0;
-  state.counters["draw_ms"] = presses ? draw / static_cast<double>(presses) : 0;
+  run.Report(state);
+}
+
+// --- The one-date book ------------------------------------------------------------
+
+// PageDown from the day before onto the busy date (day view), or from the month
+// before onto its month (month view): the first screen of 1,000,000 entries.
+// rss_mb: the resident memory the move added (the largest of the iterations).
+void BM_OneDatePageDownOnto(benchmark::State& state, int viewKind) {
+  LedgerWin& lw = LedgerWindow(kOneDateBook);
+  if (lw.w->Model()->Grid().viewKind != viewKind) {
+    Move(lw, Qt::Key_PageUp);  // off the busy date first: each view step would read it
+    ViewTo(lw, viewKind);
+  }
+  KeyRun run;
+  double rss = 0;
+  for (auto _ : state) {
+    if (lw.w->Model()->Displayed().end >= kToday) Move(lw, Qt::Key_PageUp);
+    if (lw.w->Model()->Displayed().end >= kToday) {
+      state.SkipWithError("PageUp did not leave the busy date");
+      break;
+    }
+    const double before = TrimmedResidentMb();
+    if (!TimedPress(state, lw, Qt::Key_PageDown, Qt::NoModifier, run)) break;
+    rss = std::max(rss, ResidentMb() - before);
+    if (!(lw.w->Model()->Displayed().start <= kToday && kToday <= lw.w->Model()->Displayed().end)) {
+      state.SkipWithError("PageDown did not reach the busy date");
+      break;
+    }
+  }
+  run.Report(state);
+  state.counters["rss_mb"] = rss;
+}
+
+// A key within the busy date in the day view; setup: the key that puts the
+// cursor where the timed key starts from (untimed).
+void BM_OneDateKey(benchmark::State& state, int key, Qt::KeyboardModifiers mods, int setupKey,
+                   Qt::KeyboardModifiers setupMods) {
+  LedgerWin& lw = LedgerWindow(kOneDateBook);
+  if (lw.w->Model()->Grid().viewKind != kViewDay) {
+    Move(lw, Qt::Key_PageUp);
+    ViewTo(lw, kViewDay);
+  }
+  const Period day{kToday, kToday};
+  if (!(lw.w->Model()->Displayed() == day)) BackToStart(lw);
+  KeyRun run;
+  for (auto _ : state) {
+    if (setupKey) Move(lw, setupKey, setupMods);
+    if (!TimedPress(state, lw, key, mods, run)) break;
+    if (!(lw.w->Model()->Displayed() == day)) {
+      state.SkipWithError("the key left the busy date");
+      break;
+    }
+  }
+  run.Report(state);
+}
+
+// --- Start-up ---------------------------------------------------------------------
+
+// The share of the file's pages in the page cache (mincore); -1 when unknown.
+double CachedShare(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  double share = -1;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      const long page = sysconf(_SC_PAGESIZE);
+      std::vector<unsigned char> in((size + static_cast<size_t>(page) - 1) / static_cast<size_t>(page));
+      if (mincore(map, size, in.data()) == 0) {
+        size_t cached = 0;
+        for (unsigned char c : in) cached += c & 1;
+        share = static_cast<double>(cached) / static_cast<double>(in.size());
+      }
+      munmap(map, size);
+    }
+  }
+  close(fd);
+  return share;
+}
+
+// Drops the file from the page cache, as after a reboot (written pages first
+// reach the disk, else they could not be dropped); the share still cached after.
+double EvictFromPageCache(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  fsync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+  return CachedShare(file);
+}
+
+// What main() does up to the first announcement: the ledger window made, placed,
+// shown, the cash book Haset.ini names opened on a new connection, the first
+// screen drawn with its announcement queued. cold: the file evicted first.
+void BM_StartUp(benchmark::State& state, int book, bool cold) {
+  EnsureBook(book);
+  const fs::path file = CashBookFolder(BookName(book)) / kCashBookFileName;
+  const double fileMb = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+  double cached = 0, readMb = 0, rss = 0, queuedMs = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    WriteIniValue(HasetIniPath(), kKeyCashBook, BookName(book));
+    WriteIniValue(HasetIniPath(), kKeyViewKind, std::string("1"));
+    const double before = TrimmedResidentMb();
+    if (cold) cached += EvictFromPageCache(file);
+    const auto t0 = Clock::now();
+    auto w = std::make_unique<TMainFormF>();
+    // No dialog can answer here: a start that needs one fails the run.
+    w->SetCreateFirstCashBook([](QWidget*) { return false; });
+    w->SetAskStartPassword([](QWidget*, const std::string&) { return false; });
+    if (!ReadWindowPlace("MainFormF")) {
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
+      w->setWindowState(Qt::WindowMaximized);
+    }
+    auto watch = std::make_unique<PaintWatch>(*w);
+    w->show();
+    const bool drawn = WaitDrawn(*watch, 0, 300);
+    const auto t1 = Clock::now();
+    const Shown shown = watch->Last();
+    rss += ResidentMb() - before;
+    if (cold) readMb += CachedShare(file) * fileMb;
+    watch.reset();
+    w->Pending().Cancel();
+    w.reset();
+    QApplication::processEvents();
+    if (!drawn || !shown.queued) {
+      state.SkipWithError("the start did not draw the ledger with its announcement queued");
+      break;
+    }
+    state.SetIterationTime(Seconds(t0, t1));
+    queuedMs += Millis(t0, shown.at);
+    ++runs;
+  }
+  const double n = runs ? runs : 1;
+  state.counters["queued_ms"] = queuedMs / n;  // at the start of the drawing, at the latest
+  state.counters["rss_mb"] = rss / n;
+  state.counters["file_mb"] = fileMb;
+  if (cold) {
+    state.counters["cached_pct"] = 100 * cached / n;
+    state.counters["read_mb"] = readMb / n;
+  }
+}
+
+// --- Long passes on copies ------------------------------------------------------------
+
+// A fresh copy of the book's folder under another name.
+std::string CopyOfBook(int book, const std::string& what) {
+  EnsureBook(book);
+  const std::string name = BookName(book) + "-" + what;
+  std::error_code ec;
+  fs::remove_all(CashBookFolder(name), ec);
+  fs::copy(CashBookFolder(BookName(book)), CashBookFolder(name), fs::copy_options::recursive);
+  return name;
+}
+
+void RemoveCopy(const std::string& name) {
+  std::error_code ec;
+  fs::remove_all(CashBookFolder(name), ec);
+}
+
+// A cash book last opened by an older version: opened and upgraded.
+void BM_UpgradePass(benchmark::State& state) {
+  const int book = static_cast<int>(state.range(0));
+  std::string name;
+  for (auto _ : state) {
+    state.PauseTiming();
+    name = CopyOfBook(book, "upgrade");
+    WriteIniString(CashBookFolder(name) / "ver.ini", kKeyDataVersion.section, kKeyDataVersion.key, "1000");
+    state.ResumeTiming();
+    CashBookDb db = OpenCashBook(name, kPassword);
+    if (db.RecordedVersionBeforeOpening() >= kDataVersion) {
+      state.SkipWithError("the copy did not read as an older version");
+      break;
+    }
+    UpgradeCashBook(db);
+  }
+  RemoveCopy(name);
+}
+
+// The sums made anew from the entries (a cash book whose sums are missing).
+void BM_SummaryRebuild(benchmark::State& state) {
+  const int book = static_cast<int>(state.range(0));
+  std::string name;
+  for (auto _ : state) {
+    state.PauseTiming();
+    name = CopyOfBook(book, "rebuild");
+    std::optional<CashBookDb> db;
+    db.emplace(OpenCashBook(name, kPassword));
+    db->Exec("DROP TABLE TukiSyukeiTable");
+    db->Exec("DROP TABLE HiSyukeiTable");
+    state.ResumeTiming();
+    if (!EnsureSummary(*db)) {
+      state.SkipWithError("the sums were not rebuilt");
+      break;
+    }
+  }
+  RemoveCopy(name);
 }
 
 // The print preview of the ledger list in the year view (about 2,500 / 25,500
@@ -568,8 +1013,9 @@ void PaintPreviewPage(const LedgerPrintInput& in, int page, QImage& image) {
 }
 
 void BM_PreviewFirstPage(benchmark::State& state) {
-  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
-  ViewTo(w, kViewYear);
+  LedgerWin& lw = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(lw, kViewYear);
+  TMainFormF& w = *lw.w;
   QImage image = PreviewImage();
   for (auto _ : state) {
     const LedgerPrintInput in = LedgerPrintFromGrid(w.Model()->Grid(), "現金一覧表,期間 2011年", 20110415);
@@ -579,8 +1025,9 @@ void BM_PreviewFirstPage(benchmark::State& state) {
 }
 
 void BM_PreviewNextPage(benchmark::State& state) {
-  TMainFormF& w = LedgerWindow(static_cast<int>(state.range(0)));
-  ViewTo(w, kViewYear);
+  LedgerWin& lw = LedgerWindow(static_cast<int>(state.range(0)));
+  ViewTo(lw, kViewYear);
+  TMainFormF& w = *lw.w;
   const LedgerPrintInput in = LedgerPrintFromGrid(w.Model()->Grid(), "現金一覧表,期間 2011年", 20110415);
   const int pages = LedgerPageCount(in);
   QImage image = PreviewImage();
@@ -612,7 +1059,21 @@ void BM_ExportLedgerYear(benchmark::State& state) {
   fs::remove(file, ec);
 }
 
+// The book as the benchmarks' names show it.
+std::string BookArg(int book) { return book == kOneDateBook ? "oneday" : std::to_string(book); }
+
 void RegisterAll() {
+  // The start first, while no other window of the benchmark is open; each book
+  // cold, then warm.
+  for (int book : kBooks) {
+    const std::string arg = BookArg(book);
+    for (bool cold : {true, false})
+      benchmark::RegisterBenchmark(((cold ? "StartUpCold/" : "StartUpWarm/") + arg).c_str(),
+                                   [book, cold](benchmark::State& s) { BM_StartUp(s, book, cold); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(book == kOneDateBook ? 5 : 20);
+  }
   for (int n : kSizes) {
     benchmark::RegisterBenchmark("OpenCashBook", BM_OpenCashBook)->Arg(n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BalanceBefore", BM_BalanceBefore)->Arg(n)->Unit(benchmark::kMicrosecond);
@@ -627,10 +1088,28 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("LedgerOpenDay", BM_LedgerOpenDay)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LedgerOpenMonth", BM_LedgerOpenMonth)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LedgerOpenYear", BM_LedgerOpenYear)->Arg(n)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("YearSumsPerItem", BM_YearSumsPerItem)->Arg(n)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("SumsPerItemMidMonth", BM_SumsPerItemFiscalMidMonth)
-        ->Arg(n)
+  }
+  // Sums per item: the two ranges of the earlier runs (every year in turn, a
+  // year from mid-month), then a week, a quarter from mid-month and all 20 years;
+  // on the one-date book too.
+  for (int book : {100000, 1000000, kOneDateBook}) {
+    const std::string arg = "/" + BookArg(book);
+    benchmark::RegisterBenchmark(("YearSumsPerItem" + arg).c_str(),
+                                 [book](benchmark::State& s) { BM_YearSumsPerItem(s, book); })
         ->Unit(benchmark::kMicrosecond);
+    struct Range {
+      const char* name;
+      DateNumber s, e;
+    };
+    for (const Range& r : {Range{"SumsPerItemMidMonth", 20100415, 20110414},
+                           Range{"SumsPerItemWeek", 20110411, 20110417},
+                           Range{"SumsPerItemQuarterMidMonth", 20110415, 20110714},
+                           Range{"SumsPerItemAllYears", kFirstDay, kLastDay}})
+      benchmark::RegisterBenchmark((r.name + arg).c_str(),
+                                   [book, r](benchmark::State& s) { BM_SumsPerItemRange(s, book, r.s, r.e); })
+          ->Unit(benchmark::kMicrosecond);
+  }
+  for (int n : kSizes) {
     benchmark::RegisterBenchmark("SaveBackDatedEntry", BM_SaveBackDatedEntry)->Arg(n)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RefreshEntrySides", BM_RefreshEntrySides)
         ->Arg(n)
@@ -653,9 +1132,17 @@ void RegisterAll() {
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
+    benchmark::RegisterBenchmark("UpgradePass", BM_UpgradePass)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(n >= 1000000 ? 2 : 5);
+    benchmark::RegisterBenchmark("SummaryRebuild", BM_SummaryRebuild)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(n >= 1000000 ? 2 : 5);
   }
-  // The window's keys last, each size after the other so the two are compared
-  // under the same conditions.
+  // The window's keys, each size after the other so the two are compared under
+  // the same conditions.
   for (int n : kSizes) {
     benchmark::RegisterBenchmark("LedgerKeyPageDownMonth", BM_LedgerKeyPageDownMonth)
         ->Arg(n)
@@ -678,6 +1165,28 @@ void RegisterAll() {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(view == kViewYear ? 20 : 100);
   }
+  // The one-date book in the ledger window last: while its date is read whole,
+  // each of these takes seconds.
+  const int oneDateRuns = 5;
+  benchmark::RegisterBenchmark("OneDate/PageDownOnto/day",
+                               [](benchmark::State& s) { BM_OneDatePageDownOnto(s, kViewDay); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(oneDateRuns);
+  benchmark::RegisterBenchmark("OneDate/PageDownOnto/month",
+                               [](benchmark::State& s) { BM_OneDatePageDownOnto(s, kViewMonth); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(oneDateRuns);
+  benchmark::RegisterBenchmark("OneDate/CtrlEnd", [](benchmark::State& s) {
+    BM_OneDateKey(s, Qt::Key_End, Qt::ControlModifier, Qt::Key_Home, Qt::ControlModifier);
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(oneDateRuns);
+  benchmark::RegisterBenchmark("OneDate/CtrlHome", [](benchmark::State& s) {
+    BM_OneDateKey(s, Qt::Key_Home, Qt::ControlModifier, Qt::Key_End, Qt::ControlModifier);
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(oneDateRuns);
+  benchmark::RegisterBenchmark("OneDate/Down", [](benchmark::State& s) {
+    BM_OneDateKey(s, Qt::Key_Down, Qt::NoModifier, 0, Qt::NoModifier);
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 }
 
 void PrintPlan(CashBookDb& db, const std::string& title, const std::string& sql, const SqlArgs& args) {
@@ -687,16 +1196,30 @@ void PrintPlan(CashBookDb& db, const std::string& title, const std::string& sql,
   while (st.Step()) std::printf("    %s\n", st.Text(3).c_str());
 }
 
-// The plans of the statements the measured functions run (texts as in
-// storage/balances.cpp and ledger/ledger_query.cpp).
-void PrintPlans() {
-  Book& b = OpenBook(kSizes[0]);
-  PrintPlan(b.db, "BalanceBefore",
-            "SELECT (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM TukiSyukeiTable"
-            " WHERE Kamokuid=?1 AND Nengetu<?2)"
-            " + (SELECT IFNULL(SUM(KariSum),0) + ?4 * IFNULL(SUM(KasiSum),0) FROM HiSyukeiTable"
-            " WHERE Kamokuid=?1 AND Hizuke>=?3 AND Hizuke<?5)",
-            {1, 201104, 20110400, -1, 20110415});
+// Whether the book has planner statistics (sqlite_stat1), and which.
+void PrintStatistics(int book) {
+  Book& b = OpenBook(book);
+  std::printf("%s: ", BookName(book).c_str());
+  if (!HasTable(b.db, "sqlite_stat1")) {
+    std::printf("no sqlite_stat1\n");
+    return;
+  }
+  Statement st = b.db.Prepare("SELECT tbl, idx, stat FROM sqlite_stat1 ORDER BY tbl, idx", false);
+  int rows = 0;
+  std::string list;
+  while (st.Step()) {
+    ++rows;
+    list += "    " + st.Text(0) + " " + st.Text(1) + ": " + st.Text(2) + "\n";
+  }
+  std::printf("sqlite_stat1 present, %d rows\n%s", rows, list.c_str());
+}
+
+// The plans of the statements the measured functions run (the sums' own texts;
+// the ledger's as in ledger/ledger_query.cpp).
+void PrintPlans(int book) {
+  Book& b = OpenBook(book);
+  std::printf("--- plans on %s\n", BookName(book).c_str());
+  PrintPlan(b.db, "BalanceBefore", summary_sql::kBalanceBefore, {1, 201104, 20110400, -1, 20110415});
   PrintPlan(b.db, "Ledger period, debit side",
             "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, "
             "Tekiyou FROM SiwakeTable WHERE Kariid=?1 AND Hizuke>=?2 AND Hizuke<=?3 "
@@ -707,14 +1230,12 @@ void PrintPlans() {
             "Tekiyou FROM SiwakeTable WHERE Kasiid=?1 AND Hizuke>=?2 AND Hizuke<=?3 "
             "AND Kariid IS NOT ?1 ORDER BY Hizuke, id_No",
             {1, 20110401, 20110430});
-  PrintPlan(b.db, "Sums per item, whole months",
-            "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM TukiSyukeiTable"
-            " WHERE Nengetu>=?1 AND Nengetu<?2 GROUP BY Kamokuid",
-            {201101, 201201});
-  PrintPlan(b.db, "Sums per item, days",
-            "SELECT Kamokuid, SUM(KariSum), SUM(KasiSum) FROM HiSyukeiTable"
-            " WHERE Hizuke>=?1 AND Hizuke<=?2 GROUP BY Kamokuid",
-            {20110415, 20110430});
+  PrintPlan(b.db, "Ledger within a date of many entries, credit side after an entry",
+            "SELECT id_No, Hizuke, KariBun, KariSub, Kariid, KasiBun, KasiSub, Kasiid, Kingaku, Tekiyou FROM "
+            "SiwakeTable WHERE Kasiid=?1 AND Hizuke=?2 AND id_No>?3 AND Kariid IS NOT ?1 ORDER BY id_No LIMIT ?4",
+            {1, 20110415, 500000, 96});
+  PrintPlan(b.db, "Sums per item, whole months", summary_sql::kItemMonthSums, {201101, 201201});
+  PrintPlan(b.db, "Sums per item, days", summary_sql::kItemDaySums, {20110415, 20110430});
   PrintPlan(b.db, "Walking",
             "SELECT * FROM SiwakeTable WHERE (hizuke<?1 and Kariid=?2) or (hizuke<?1 and Kasiid=?2) "
             "ORDER BY hizuke",
@@ -726,6 +1247,11 @@ void PrintPlans() {
 }  // namespace sf
 
 int main(int argc, char** argv) {
+  // The offscreen platform's complaint at every window shown says nothing here.
+  static const QtMessageHandler qtDefault = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.contains(QStringLiteral("propagateSizeHints"))) qtDefault(type, context, text);
+  });
   // The generated books live in their own data root, never the user's.
   std::filesystem::create_directories(sf::DataRoot());
   setenv("SAIFUNA2_HOME", sf::DataRoot().c_str(), 1);
@@ -737,20 +1263,37 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   sf::InitUi();
   sf::InitSpeech();
-  bool plans = false;
+  bool plans = false, generateOnly = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::string(argv[i]) == "--plans") {
       plans = true;
       continue;
     }
+    if (std::string(argv[i]) == "--generate") {
+      generateOnly = true;
+      continue;
+    }
     args.push_back(argv[i]);
+  }
+  if (generateOnly) {
+    try {
+      for (int book : sf::kBooks) sf::EnsureBook(book);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+    return 0;
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   try {
-    if (plans) sf::PrintPlans();
+    if (plans) {
+      for (int book : sf::kBooks) sf::PrintStatistics(book);
+      for (int book : {1000000, sf::kOneDateBook}) sf::PrintPlans(book);
+      std::fflush(stdout);
+    }
     sf::RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
