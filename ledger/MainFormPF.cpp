@@ -16,6 +16,11 @@
 #include "entry/KisyuKingakuSetPF.h"
 #include "entry/MemoPF.h"
 #include "entry/PasswordPF.h"
+#include "reports/KikanPF.h"
+#include "reports/Syukei1PF.h"
+#include "reports/Syukei2PF.h"
+#include "reports/Syukei4PF.h"
+#include "reports/period_input.h"
 #include "reports/plPrevFormPF.h"
 #include "entry/SELECTPF.h"
 #include "entry/TeigiPF.h"
@@ -300,6 +305,26 @@ void TMainFormF::BuildMenus() {
   AddMenu("nukkinhinmokug", "入金品目", items);
   AddMenu("sukkinhinmokug", "出金品目", items);
 
+  // The reports; the captions that hold labels are set by KoumokuNameSet, the
+  // one account's totals by UpdateMenus.
+  QMenu* reports = AddMenu("SyukeiMenu", "集計(&C)");
+  QMenu* statement = AddMenu("Syukei1", "入金出金 計算書 ", reports);
+  const char* const statementKinds[] = {"期間指定集計", "日間集計", "週間集計", "月間集計", "年間集計"};
+  for (int k = 0; k < 5; ++k)
+    AddCommand(statement, QString("Syusi1_%1").arg(k), statementKinds[k], k, &TMainFormF::SyusiClick);
+  QMenu* tables = AddMenu("Syukei2", "入金・出金品目 一覧表", reports);
+  for (int k = 0; k < 6; ++k)
+    AddCommand(tables, QString("Syukei2_%1%2").arg(k / 3 + 1).arg(QChar('A' + k % 3)), "", k + 1,
+               &TMainFormF::Syukei2_Click);
+  const char* const totalsKinds[] = {"週の日別集計", "月の日別集計", "年の月別集計", "年の月の日別集計"};
+  QMenu* allAccounts = AddMenu("Syukei3g", "現金・口座総合集計", reports);
+  QMenu* oneAccount = AddMenu("Syukei4g", "現金 集計 ", reports);
+  for (int k = 0; k < 4; ++k) {
+    AddCommand(allAccounts, QString("Syukei3_%1").arg(k + 1), totalsKinds[k], k + 1, &TMainFormF::Syukei3_Click);
+    AddCommand(oneAccount, QString("Syukei4_%1").arg(k + 1), totalsKinds[k], k + 1,
+               &TMainFormF::HinmokuSyukeiClick);
+  }
+
   QMenu* settings = AddMenu("K0", "設定(&S)");
   // The captions that hold labels are set by KoumokuNameSet.
   AddCommand(settings, "KozaSet", "口座設定(&A)", 0, &TMainFormF::HinmokuSetClick);
@@ -373,6 +398,14 @@ void TMainFormF::KoumokuNameSet() {
   Command("N8")->setText(Q(k + g));
   Command("N9")->setText(Q(r + h + g));
   Command("N10")->setText(Q(s + h + g));
+  Menu("Syukei1")->setTitle(Q(r + s + " 計算書 "));
+  Menu("Syukei2")->setTitle(Q(r + "・" + s + h + " 一覧表"));
+  const char* const spans[] = {" 週間 一覧表", " 月間 一覧表", " 年間 一覧表"};
+  for (int i = 0; i < 3; ++i) {
+    Command(QString("Syukei2_1%1").arg(QChar('A' + i)))->setText(Q(r + h + spans[i]));
+    Command(QString("Syukei2_2%1").arg(QChar('A' + i)))->setText(Q(s + h + spans[i]));
+  }
+  Menu("Syukei3g")->setTitle(Q("現金・" + k + "総合集計"));
 }
 
 void TMainFormF::HyojiYosik() {
@@ -409,6 +442,10 @@ void TMainFormF::UpdateMenus() {
   Command("E3")->setEnabled(edit && m.paste);
   Command("allselectg")->setEnabled(edit && m.selectAll);
   Menu("textsaveg")->menuAction()->setEnabled(m.hasEntries);
+  // The one account's totals: only while the ledger shows an account.
+  const int item = SharedSettings().currentItem;
+  Menu("Syukei4g")->setTitle(Q(catalogue_.ItemName(item) + " 集計 "));
+  Menu("Syukei4g")->menuAction()->setEnabled(item <= 1000);
   Command("printg")->setEnabled(m.hasEntries);
 }
 
@@ -911,7 +948,6 @@ void TMainFormF::HinmokuSetClick(int settingsClass) {
     if (SharedSettings().currentItem != 1) out = model_->SwitchItem(0, 1);
     else model_->DataSQLSet();
     HinmokuMenuSet();
-    if (QAction* totals = Command("Syukei4g")) totals->setText(Q(catalogue_.ItemName(1) + " 集計 "));
   }
   Show({out.message, model_->AnnounceLedger()});
 }
@@ -922,6 +958,62 @@ void TMainFormF::BunruiSetClick(int tag) {
   ready_ = true;
   Show({{}, model_->AnnounceLedger()});
 }
+
+// --- Reports menu ----------------------------------------------------------------------------
+
+void TMainFormF::SyusiClick(int kind) {
+  const Seti_r& s = SharedSettings();
+  DateNumber first = 0, last = 0;
+  if (kind == 0) {
+    ready_ = false;
+    const std::string answer = RunKikan(this, model_->CurrentRestriction());
+    ready_ = true;
+    if (answer.empty()) {
+      Show({{}, model_->AnnounceLedger()});
+      return;
+    }
+    const KikanRange range = ReadKikanResult(answer, model_->CurrentRestriction());
+    if (range.refusal) {
+      ShowMessage(this, range.refusal->caption, range.refusal->text);
+      Show({{}, model_->AnnounceLedger()});
+      return;
+    }
+    first = range.first;
+    last = range.last;
+  } else {
+    // The day, week, month or year around the displayed period's first day,
+    // whatever the period restriction.
+    const Period p = PeriodOf(kind, model_->Displayed().start, s.weekStart, s.firstMonth);
+    first = p.start;
+    last = p.end;
+  }
+  ready_ = false;
+  RunStatement(this, *db_, catalogue_, SharedLabels(), kind, first, last);
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::Syukei2_Click(int tag) {
+  const Seti_r& s = SharedSettings();
+  ready_ = false;
+  RunItemsByPeriod(this, *db_, catalogue_,
+                   ItemsByPeriodRequest{tag, model_->Displayed().start, model_->CurrentRestriction(),
+                                        s.weekStart, s.firstMonth});
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::TotalsCon(const char* scope, int tag) {
+  ready_ = false;
+  RunTotals(this, *db_, catalogue_, SharedLabels(), scope, std::to_string(tag), SharedSettings().currentItem,
+            model_->Displayed().start);
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::Syukei3_Click(int tag) { TotalsCon("総合", tag); }
+
+void TMainFormF::HinmokuSyukeiClick(int tag) { TotalsCon("単体", tag); }
 
 void TMainFormF::KisyuKingakuClick() {
   ResetSpeech();

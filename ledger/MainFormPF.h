@@ -97,6 +97,13 @@ class TMainFormF : public SfForm {
   void HinmokuSetClick(int settingsClass);  // item settings: 0 accounts, 1 income, 2 expense items
   void BunruiSetClick(int tag);             // group settings: Tag 1 to 3 for classes 0 to 2
   void KisyuKingakuClick();                 // opening balances
+  // 集計(&C): the statement (Tag 0 a typed period, 1..4 day to year), the items
+  // by period (Tag 1..6), the totals of all accounts and of the one shown (Tag 1..4).
+  void SyusiClick(int kind);
+  void Syukei2_Click(int tag);
+  void Syukei3_Click(int tag);
+  void HinmokuSyukeiClick(int tag);
+  void TotalsCon(const char* scope, int tag);
   void teigigClick();                       // label definitions
   void KidoPaswordSetClick();
   void K5Click();
