@@ -60,6 +60,15 @@
 // LedgerOpen*: what such a key reads of the book: the period opened from the
 // daily sums and its first 40 rows. Ledger{Day,Month,Year}: the whole period read.
 // SumsPerItem*: the income and expense sums per item over a date range.
+// Statement*, ItemsTable*, Totals*: the reports' cores as their windows call them
+// for one period (the figures and the grid's rows, no window): StatementYear the
+// year of "today" (kind 4) as the window opens it; StatementPage{Month,Year} one
+// Page Up or Page Down; ItemsTable{Year,Month} one Page Up or Page Down of the
+// expense items by month of a year (Tag 6) and by day of a month (Tag 5);
+// Totals{Combined,Cash} a year by month and day (Tag 4), 総合 and 単体 of cash,
+// one Page Up or Page Down. The moves go forward through the book's 20 years and
+// back again, so every period holds entries.
+//   build/bin/saifuna2_bench --benchmark_filter='Statement|ItemsTable|Totals'
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -96,8 +105,11 @@
 #include "entry/TeigiPF.h"
 #include "entry/item_settings.h"
 #include "foundation/ini.h"
+#include "reports/items_by_period.h"
 #include "reports/page_painter.h"
 #include "reports/print_layouts.h"
+#include "reports/statement.h"
+#include "reports/totals.h"
 #include "foundation/dates.h"
 #include "ledger/MainFormPF.h"
 #include "ledger/ledger_export.h"
@@ -1059,6 +1071,97 @@ void BM_ExportLedgerYear(benchmark::State& state) {
   fs::remove(file, ec);
 }
 
+// The reports. Each move steps one period forward until the book's last year,
+// then back to its first, so every period measured holds entries.
+struct PingPong {
+  int step = 1;
+  // The next step from a period starting on start.
+  int Next(DateNumber start) {
+    if (start / 10000 >= kLastDay / 10000) step = -1;
+    if (start / 10000 <= kFirstDay / 10000) step = 1;
+    return step;
+  }
+};
+
+// The statement of the year of "today" as its window opens it: the range
+// checked, the year found, its figures computed and the grid's rows built.
+void BM_StatementYear(benchmark::State& state, int book) {
+  Book& b = OpenBook(book);
+  const LabelDefinitions& labels = SharedLabels();
+  int rows = 0;
+  for (auto _ : state) {
+    if (!StatementRangeProblem(kStatementYear, kToday, kToday).empty()) {
+      state.SkipWithError("the range is refused");
+      return;
+    }
+    const std::optional<Period> p = StatementMove(kStatementYear, PeriodOf(kViewYear, kToday, 1, 1).start, 0);
+    const StatementFigures figures = ComputeStatementFigures(b.db, b.cat, p->start, p->end);
+    const StatementGrid grid = BuildStatementGrid(figures, b.cat, labels, false);
+    rows = grid.RowCount();
+    benchmark::DoNotOptimize(grid.rows.data());
+  }
+  state.counters["rows"] = rows;
+}
+
+// One Page Up / Page Down of the statement (kind 3 a month, kind 4 a year).
+void BM_StatementPage(benchmark::State& state, int book, int kind) {
+  Book& b = OpenBook(book);
+  const LabelDefinitions& labels = SharedLabels();
+  DateNumber first = kFirstDay;
+  PingPong dir;
+  int rows = 0;
+  for (auto _ : state) {
+    const std::optional<Period> p = StatementMove(kind, first, dir.Next(first));
+    const StatementFigures figures = ComputeStatementFigures(b.db, b.cat, p->start, p->end);
+    const StatementGrid grid = BuildStatementGrid(figures, b.cat, labels, false);
+    first = p->start;
+    rows = grid.RowCount();
+    benchmark::DoNotOptimize(grid.rows.data());
+  }
+  state.counters["rows"] = rows;
+}
+
+// One Page Up / Page Down of the expense items by period (Tag 6 a year by month,
+// Tag 5 a month by day): the table's own move, its amounts read anew.
+void BM_ItemsTablePage(benchmark::State& state, int book, int tag) {
+  Book& b = OpenBook(book);
+  ItemsByPeriodRequest request;
+  request.tag = tag;
+  request.displayedStart = kFirstDay;
+  ItemsByPeriodTable table(b.db, b.cat, SharedLabels(), request);
+  PingPong dir;
+  for (auto _ : state) {
+    table.Move(b.db, dir.Next(table.Dates().start));
+    benchmark::DoNotOptimize(table.GrandTotal());
+  }
+  state.counters["rows"] = table.RowCount();
+  state.counters["cols"] = table.ColCount();
+}
+
+// One Page Up / Page Down of the totals of a year by month and day (Tag 4):
+// 総合 (cash and every account) or 単体 of cash.
+void BM_TotalsPage(benchmark::State& state, int book, TotalsScope scope) {
+  Book& b = OpenBook(book);
+  const LabelDefinitions& labels = SharedLabels();
+  std::array<std::string, 6> headers;
+  const char* keys[] = {"no", "hizuke", "kari", "kasi", "sagaku", "zan"};
+  for (size_t i = 0; i < headers.size(); ++i) headers[i] = labels.Label(keys[i]);
+  const int account = scope == TotalsScope::Single ? 1 : 0;
+  const std::string scopeName =
+      scope == TotalsScope::Combined ? "現金・" + labels.Label("kouza") : b.cat.ItemName(account);
+  const TotalsKind kind = TotalsKind::YearByMonthAndDay;
+  Period p = TotalsFirstPeriod(kind, kFirstDay, 1, 1);
+  PingPong dir;
+  size_t rows = 0;
+  for (auto _ : state) {
+    p = TotalsMovedPeriod(kind, p, dir.Next(p.start));
+    const TotalsReport r = ComputeTotals(b.db, b.cat, kind, scope, account, scopeName, p, headers);
+    rows = r.rows.size();
+    benchmark::DoNotOptimize(r.rows.data());
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
 // The book as the benchmarks' names show it.
 std::string BookArg(int book) { return book == kOneDateBook ? "oneday" : std::to_string(book); }
 
@@ -1140,6 +1243,31 @@ void RegisterAll() {
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(n >= 1000000 ? 2 : 5);
+  }
+  // The reports' cores, each size after the other so the ratio shows.
+  for (int n : kSizes) {
+    const std::string arg = "/" + std::to_string(n);
+    benchmark::RegisterBenchmark(("StatementYear" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_StatementYear(s, n); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("StatementPageMonth" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_StatementPage(s, n, kStatementMonth); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("StatementPageYear" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_StatementPage(s, n, kStatementYear); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ItemsTableYear" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_ItemsTablePage(s, n, 6); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ItemsTableMonth" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_ItemsTablePage(s, n, 5); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("TotalsCombined" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_TotalsPage(s, n, TotalsScope::Combined); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("TotalsCash" + arg).c_str(),
+                                 [n](benchmark::State& s) { BM_TotalsPage(s, n, TotalsScope::Single); })
+        ->Unit(benchmark::kMillisecond);
   }
   // The window's keys, each size after the other so the two are compared under
   // the same conditions.
@@ -1236,6 +1364,19 @@ void PrintPlans(int book) {
             {1, 20110415, 500000, 96});
   PrintPlan(b.db, "Sums per item, whole months", summary_sql::kItemMonthSums, {201101, 201201});
   PrintPlan(b.db, "Sums per item, days", summary_sql::kItemDaySums, {20110415, 20110430});
+  // The reports' statements, one item at a time (1 cash, 1001 an income item,
+  // 2001 an expense item).
+  PrintPlan(b.db, "Statement, days (credit)", kStatementDaySql[0], {1001, 20110415, 20110430});
+  PrintPlan(b.db, "Statement, days (debit)", kStatementDaySql[1], {2001, 20110415, 20110430});
+  PrintPlan(b.db, "Statement, months (credit)", kStatementMonthSql[0], {1001, 201101, 201201});
+  PrintPlan(b.db, "Statement, months (debit)", kStatementMonthSql[1], {2001, 201101, 201201});
+  PrintPlan(b.db, "Statement, an entry on the credit side", kStatementSideExistsSql[0], {1001, 20110101, 20111231});
+  PrintPlan(b.db, "Statement, an entry on the debit side", kStatementSideExistsSql[1], {2001, 20110101, 20111231});
+  PrintPlan(b.db, "Items by period, days", kItemDaySumsSql, {2001, 20110401, 20110430});
+  PrintPlan(b.db, "Items by period, months", kItemMonthSumsSql, {2001, 201101, 201112});
+  PrintPlan(b.db, "Totals, the accounts in the daily sums", kTotalsAccountIdsSql, {1, 1000});
+  PrintPlan(b.db, "Totals, an account's days", kTotalsAccountDaysSql, {1, 20110101, 20111231});
+  PrintPlan(b.db, "Totals, an account's balance before a month", kTotalsAccountBalanceSql, {1, 201101});
   PrintPlan(b.db, "Walking",
             "SELECT * FROM SiwakeTable WHERE (hizuke<?1 and Kariid=?2) or (hizuke<?1 and Kasiid=?2) "
             "ORDER BY hizuke",

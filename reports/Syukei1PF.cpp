@@ -3,10 +3,7 @@
 #include <exception>
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include "ledger/ledger_export.h"
 #include "reports/plPrevFormPF.h"
@@ -30,7 +27,7 @@ constexpr const char* kNoStatementText = "この期間は集計できません";
 
 TSyukei1F::TSyukei1F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue,
                      const LabelDefinitions& labels, int kind, DateNumber first, DateNumber last)
-    : SfDialog(QStringLiteral("Syukei1F"), parent),
+    : ReportForm(QStringLiteral("Syukei1F"), parent),
       db_(db),
       catalogue_(catalogue),
       labels_(labels),
@@ -38,12 +35,6 @@ TSyukei1F::TSyukei1F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue
       first_(first),
       last_(last),
       title_(StatementTitle(labels, kind)) {
-  SetAutoFocusVoicing(false);  // the grid's readings are the window's own
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  grid_ = new SfGrid(this);
-  grid_->setObjectName(QStringLiteral("Grid1"));
-  column->addWidget(grid_);
   grid_->SetColCount(kStatementColumns);
   grid_->SetHiddenRightColumns(1);
   grid_->SetAlignmentHook([this](int col, int row) -> Qt::Alignment {
@@ -63,7 +54,7 @@ TSyukei1F::TSyukei1F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue
     }
   });
 
-  QMenu* menu = AddMenu(QStringLiteral("SyukeiClick"), QStringLiteral("集計(&F)"));
+  QMenu* menu = AddReportMenu();
   QMenu* amounts = AddMenu(QStringLiteral("KingakuClick"), QStringLiteral("集計時金額"), menu);
   allItems_ = AddCommand(amounts, QStringLiteral("allItem"), QStringLiteral("全て表示"), 1, &TSyukei1F::KingakuClick);
   amountItems_ = AddCommand(amounts, QStringLiteral("amountItem"), QStringLiteral("金額のある分だけ表示"), 2,
@@ -71,21 +62,10 @@ TSyukei1F::TSyukei1F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue
   allItems_->setCheckable(true);
   amountItems_->setCheckable(true);
   allItems_->setChecked(true);
-  QMenu* save = AddMenu(QStringLiteral("SaveClick"), QStringLiteral("ファイル保存(&F)"), menu);
-  AddCommand(save, QStringLiteral("textSave"), QStringLiteral("Textファイル(&T)"), 2, &TSyukei1F::SaveClick);
-  AddCommand(save, QStringLiteral("csvSave"), QStringLiteral("CSVファイル(&C)"), 1, &TSyukei1F::SaveClick);
-  AddCommand(menu, QStringLiteral("printClick"), QStringLiteral("集計印刷(&P)"), 3, &TSyukei1F::PrintClick,
-             QKeySequence(Qt::CTRL | Qt::Key_P));
-  AddCommand(menu, QStringLiteral("closeClick"), QStringLiteral("集計終了(&X)"), 10,
-             CommandHandler([this](int) { close(); }));
-
-  const Seti_r& s = SharedSettings();
-  ApplyZoom(s.zoom);
-  grid_->ApplyZoom(s.zoom);
-  FinishBuilding();
-  grid_->ApplyColourScheme(s.colourScheme);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
-  setWindowState(Qt::WindowMaximized);
+  AddSaveMenu(menu, [this](int tag) { SaveClick(tag); });
+  AddPrintItem(menu, QStringLiteral("集計印刷(&P)"), [this](int) { PrintClick(); });
+  AddCloseItem(menu);
+  FinishReport();
 }
 
 std::string TSyukei1F::Prepare() {

@@ -15,7 +15,7 @@
 
 #include "foundation/dates.h"
 #include "reports/statement.h"
-#include "ui/sf_dialog.h"
+#include "reports/report_form.h"
 
 namespace sf {
 
@@ -24,7 +24,7 @@ class Catalogue;
 class LabelDefinitions;
 class SfGrid;
 
-class TSyukei1F : public SfDialog {
+class TSyukei1F : public ReportForm {
   Q_OBJECT
 
  public:
@@ -74,7 +74,6 @@ class TSyukei1F : public SfDialog {
   std::string periodText_;
   bool amountFilter_ = false;
   StatementGrid statement_;
-  SfGrid* grid_ = nullptr;
   int row_ = 1;
   int col_ = 0;
   QAction* allItems_ = nullptr;

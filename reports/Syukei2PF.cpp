@@ -6,10 +6,7 @@
 #include <optional>
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include "ledger/ledger_export.h"
 #include "reports/plPrevFormPF.h"
@@ -48,44 +45,26 @@ bool RunItemsByPeriod(QWidget* parent, CashBookDb& db, const Catalogue& catalogu
 }
 
 TSyukei2F::TSyukei2F(CashBookDb& db, ItemsByPeriodTable table, QWidget* parent)
-    : SfDialog(QStringLiteral("Syukei2F"), parent), db_(db), table_(std::move(table)) {
-  SetAutoFocusVoicing(false);  // the grid's readings are the window's own
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  grid_ = new SfGrid(this);
-  grid_->setObjectName(QStringLiteral("Grid1"));
-  column->addWidget(grid_);
-  // Wide month tables need the whole screen unless form.ini keeps a place.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
-  setWindowState(Qt::WindowMaximized);
-
-  QMenu* menu = AddMenu(QStringLiteral("Syukei"), QStringLiteral("集計(&F)"));
-  QMenu* save = AddMenu(QStringLiteral("FileSave"), QStringLiteral("ファイル保存(&F)"), menu);
-  AddCommand(save, QStringLiteral("TextSave"), QStringLiteral("Textファイル(&T)"), 2, &TSyukei2F::SaveClick);
-  AddCommand(save, QStringLiteral("CsvSave"), QStringLiteral("CSVファイル(&C)"), 1, &TSyukei2F::SaveClick);
-  AddCommand(menu, QStringLiteral("printg"), QStringLiteral("一覧表印刷(&P)"), 0, &TSyukei2F::PrintClick,
-             QKeySequence(Qt::CTRL | Qt::Key_P));
+    : ReportForm(QStringLiteral("Syukei2F"), parent), db_(db), table_(std::move(table)) {
+  QMenu* menu = AddReportMenu();
+  AddSaveMenu(menu, [this](int tag) { SaveClick(tag); });
+  AddPrintItem(menu, QStringLiteral("一覧表印刷(&P)"), [this](int) { PrintClick(); });
   QMenu* shown = AddMenu(QStringLiteral("HyojiSet"), QStringLiteral("品目表示設定"), menu);
   allRows_ = AddCommand(shown, QStringLiteral("AllRows"), QStringLiteral("全て表示"), 1, &TSyukei2F::FilterClick);
   amountRows_ = AddCommand(shown, QStringLiteral("AmountRows"), QStringLiteral("金額のあるものだけ表示"), 2,
                            &TSyukei2F::FilterClick);
   allRows_->setCheckable(true);
   amountRows_->setCheckable(true);
-  AddCommand(menu, QStringLiteral("SyukeiEnd"), QStringLiteral("集計終了(&X)"), 0,
-             CommandHandler([this](int) { close(); }));
+  AddCloseItem(menu);
 
   connect(grid_, &SfGrid::EndColumnSize, this, [this](int col) { ColumnResized(col); });
   grid_->SetAlignmentHook([](int col, int row) -> Qt::Alignment {
     if (row == 0) return Qt::AlignHCenter;
     return col == 0 ? Qt::AlignLeft : Qt::AlignRight;
   });
-  const Seti_r& s = SharedSettings();
-  ApplyZoom(s.zoom);
   GridSet();
-  grid_->ApplyZoom(s.zoom);
-  grid_->ApplyColourScheme(s.colourScheme);
   SetFilterChecks();
-  FinishBuilding();
+  FinishReport();
 }
 
 bool TSyukei2F::Simple() const { return SharedSettings().simpleReading; }

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "reports/items_by_period.h"
-#include "ui/sf_dialog.h"
+#include "reports/report_form.h"
 
 class QAction;
 
@@ -31,7 +31,7 @@ class SfGrid;
 bool RunItemsByPeriod(QWidget* parent, CashBookDb& db, const Catalogue& catalogue,
                       const ItemsByPeriodRequest& request);
 
-class TSyukei2F : public SfDialog {
+class TSyukei2F : public ReportForm {
   Q_OBJECT
 
  public:
@@ -61,7 +61,6 @@ class TSyukei2F : public SfDialog {
 
   CashBookDb& db_;
   ItemsByPeriodTable table_;
-  SfGrid* grid_ = nullptr;
   QAction* allRows_ = nullptr;
   QAction* amountRows_ = nullptr;
 };

@@ -7,8 +7,6 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMenu>
-#include <QScreen>
-#include <QVBoxLayout>
 
 #include "reports/plPrevFormPF.h"
 #include "speech/words.h"
@@ -33,7 +31,7 @@ constexpr const char* kNoAccountText = "口座を表示しているときに集�
 
 TSyukei4F::TSyukei4F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, const LabelDefinitions& labels,
                      TotalsScope scope, TotalsKind kind, int account)
-    : SfDialog(QStringLiteral("Syukei4F"), parent),
+    : ReportForm(QStringLiteral("Syukei4F"), parent),
       db_(db),
       catalogue_(catalogue),
       scope_(scope),
@@ -42,14 +40,6 @@ TSyukei4F::TSyukei4F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue
   scopeName_ = scope == TotalsScope::Combined ? "現金・" + labels.Label("kouza") : catalogue.ItemName(account);
   for (size_t i = 0; i < headers_.size(); ++i) headers_[i] = labels.Label(kHeaderKeys[i]);
 
-  SetAutoFocusVoicing(false);  // the grid's readings are the window's own
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  grid_ = new SfGrid(this);
-  grid_->setObjectName(QStringLiteral("Grid1"));
-  // Amounts and dates only: no composition in this window.
-  grid_->setAttribute(Qt::WA_InputMethodEnabled, false);
-  column->addWidget(grid_);
   grid_->SetColCount(kTotalsColumns);
   grid_->SetHiddenRightColumns(1);
   QStringList titles;
@@ -72,21 +62,13 @@ TSyukei4F::TSyukei4F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue
     if (QInputMethod* im = QGuiApplication::inputMethod()) im->reset();
   });
 
-  QMenu* menu = AddMenu(QStringLiteral("SyukeiClick"), QStringLiteral("集計(&F)"));
-  QMenu* save = AddMenu(QStringLiteral("SaveClick"), QStringLiteral("ファイル保存(&F)"), menu);
-  textSave_ = AddCommand(save, QStringLiteral("textSave"), QStringLiteral("Textファイル(&T)"), 2, &TSyukei4F::SaveClick);
-  csvSave_ = AddCommand(save, QStringLiteral("csvSave"), QStringLiteral("CSVファイル(&C)"), 1, &TSyukei4F::SaveClick);
-  print_ = AddCommand(menu, QStringLiteral("printClick"), QStringLiteral("集計印刷(&P)"), 3, &TSyukei4F::PrintClick,
-                      QKeySequence(Qt::CTRL | Qt::Key_P));
-  AddCommand(menu, QStringLiteral("closeClick"), QStringLiteral("集計終了(&X)"), 10,
-             CommandHandler([this](int) { close(); }));
-
-  const Seti_r& s = SharedSettings();
-  ApplyZoom(s.zoom);
-  grid_->ApplyZoom(s.zoom);
-  FinishBuilding();
-  grid_->ApplyColourScheme(s.colourScheme);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  QMenu* menu = AddReportMenu();
+  const SaveItems save = AddSaveMenu(menu, [this](int tag) { SaveClick(tag); });
+  textSave_ = save.text;
+  csvSave_ = save.csv;
+  print_ = AddPrintItem(menu, QStringLiteral("集計印刷(&P)"), [this](int) { PrintClick(); });
+  AddCloseItem(menu);
+  FinishReport();
 }
 
 std::string TSyukei4F::Prepare(DateNumber ledgerStart) {

@@ -17,7 +17,7 @@
 
 #include "foundation/dates.h"
 #include "reports/totals.h"
-#include "ui/sf_dialog.h"
+#include "reports/report_form.h"
 
 namespace sf {
 
@@ -26,7 +26,7 @@ class Catalogue;
 class LabelDefinitions;
 class SfGrid;
 
-class TSyukei4F : public SfDialog {
+class TSyukei4F : public ReportForm {
   Q_OBJECT
 
  public:
@@ -70,7 +70,6 @@ class TSyukei4F : public SfDialog {
   std::string scopeName_;
   std::array<std::string, 6> headers_;
   TotalsReport report_;
-  SfGrid* grid_ = nullptr;
   int row_ = 1;
   int col_ = 0;
   QAction* textSave_ = nullptr;

@@ -151,7 +151,7 @@ class Syukei2WindowTests : public QObject {
     window_->Command(Q("AmountRows"))->trigger();
     const fs::path file = folder / "csv" / "週間.csv";
     sf::QueueChooserAnswer(file);
-    window_->Command(Q("CsvSave"))->trigger();
+    window_->Command(Q("csvSave"))->trigger();
     QCOMPARE(ReadText(file), std::string("週間 出金一覧表,,,,,,,\r\n"
                                          "1週目 2009年 4月 5日日曜 ～ 2009年 4月11日土曜 ,,,,,,,\r\n"
                                          "\r\n"
@@ -163,14 +163,14 @@ class Syukei2WindowTests : public QObject {
 
     sf::QueueChooserAnswer(std::nullopt);  // cancelled: nothing written
     fs::remove(file);
-    window_->Command(Q("CsvSave"))->trigger();
+    window_->Command(Q("csvSave"))->trigger();
     QVERIFY(!fs::exists(file));
   }
 
   void monthTablesAreNotPrintedOthersOpenThePreview() {
     Open(2, 20090408);
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
-    window_->Command(Q("printg"))->trigger();
+    window_->Command(Q("printClick"))->trigger();
     V lines = TakeTranscript();
     QVERIFY2(Contains(lines, "msg\t確認\t月間印刷は用紙を何枚にも分かれますので\\nファイル保存にてcsvで書き出しエクセルにて印刷してください\tok"),
              Joined(lines).c_str());
@@ -183,7 +183,7 @@ class Syukei2WindowTests : public QObject {
       caption = w->windowTitle();
       QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
     });
-    window_->Command(Q("printg"))->trigger();
+    window_->Command(Q("printClick"))->trigger();
     lines = TakeTranscript();
     QVERIFY2(Contains(lines, "open\tplPrevForm1"), Joined(lines).c_str());
     QVERIFY(window_->isVisible());
