@@ -1,0 +1,129 @@
+#pragma once
+// The extraction results (抽出結果) without the window: one row per entry found,
+// its account side and counterpart, the total row, the marks, the readings of
+// the cursor moves, the export lines, the deletion of the marked entries and a
+// correction taken over from the entry dialog.
+//
+// Grid rows: 0 the header, 1..n the entries, n+1 the total row (columns 0 to 3
+// one merged label cell). Columns: no, hizuke, 自分, 相手, tekiyo, kari (deposit),
+// kasi (withdrawal).
+//
+// Account side: the debit item when it is an account (id below 1000), else the
+// credit item when it is one; its amount shows under 入金 when the account side
+// is the debit item and under 出金 otherwise. An entry between two items has
+// neither side nor amount and adds nothing to the totals.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/export_text.h"
+#include "reports/extraction_results.h"
+#include "speech/grid_reading.h"
+#include "ui/dialog_records.h"
+
+namespace sf {
+
+class CashBookDb;
+class Catalogue;
+class LabelDefinitions;
+
+// Totals that would not fit in 64 bits; the message is ready to show.
+struct ExtractionListError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kExtractionColumns = 7;
+inline constexpr const char* kExtractionWidthEntry = "tyusyutuitiran";
+inline constexpr const char* kExtractionWidthKeys = "no,hizuke,jibun,aite,tekiyo,kari,kasi";
+inline constexpr const char* kExtractionTotalLabel = "金額合計";
+inline constexpr const char* kExtractionMarkedWord = "ﾁｪｯｸ";
+inline constexpr const char* kExtractionUnmarkedWord = "ﾁｪｯｸ ﾅｼ";
+inline constexpr const char* kExtractionAllMarkedWord = "全行選択";
+inline constexpr const char* kExtractionAllUnmarkedWord = "全行選択解除";
+inline constexpr const char* kExtractionDeleteQuestion = "削除しますか";
+
+// The header texts: the labels of no and hizuke, "自分"/"相手" + the label of
+// hinmoku, the labels of tekiyo, kari and kasi.
+std::array<std::string, kExtractionColumns> ExtractionHeaders(const LabelDefinitions& labels);
+
+struct ExtractionRow {
+  ExtractedEntry entry;
+  int selfId = 0;        // account side, 0 when none
+  int otherId = 0;       // counterpart, 0 when no account side
+  std::string selfName;
+  std::string otherName;
+  int amountCol = 0;     // 5 deposit, 6 withdrawal, 0 no amount
+  bool marked = false;
+};
+
+class ExtractionList {
+ public:
+  ExtractionList(std::vector<ExtractedEntry> found, const Catalogue& catalogue,
+                 std::array<std::string, kExtractionColumns> headers);
+
+  int Count() const { return static_cast<int>(rows_.size()); }
+  int RowCount() const { return Count() + 2; }
+  int TotalRow() const { return Count() + 1; }
+  bool IsResultRow(int row) const { return row >= 1 && row <= Count(); }
+  const ExtractionRow& Row(int row) const { return rows_.at(row - 1); }
+  const std::array<std::string, kExtractionColumns>& Headers() const { return headers_; }
+
+  // The grid's text; the total row's label is in column 0 (columns 1 to 3 empty).
+  // Raises ExtractionListError when the totals leave 64 bits.
+  std::string Cell(int col, int row) const;
+  // 0 left, 1 centre, 2 right, as on screen.
+  int Alignment(int col, int row) const;
+
+  // "抽出結果 " period text, count, "件".
+  std::string Caption() const;
+
+  // --- marks ---
+  // Space: toggles a result row's mark and answers what is said; "" on the total
+  // row (nothing changes).
+  std::string ToggleMark(int row);
+  // データ全選択 / データ全選択解除: what is said.
+  std::string MarkAll(bool marked);
+  int MarkCount() const;
+
+  // --- reading ---
+  std::string RowReading(int row, int col, bool simpleReading) const;
+  std::string OpeningText(bool simpleReading) const;  // caption, " ", row 1 from column 0
+  GridMove UpDown(int row, int col, bool down, bool simpleReading) const;
+  GridMove LeftRight(int row, int col, bool right, bool simpleReading) const;
+
+  // --- export: the header, the marked rows, their total row ---
+  std::vector<std::string> ExportLines(ExportKind kind) const;
+
+  // --- delete ---
+  // Deletes the marked rows' entries in one transaction (a failure deletes none
+  // and raises, leaving the list as it was); the rows left are renumbered and
+  // unmarked. Returns how many rows are left.
+  int DeleteMarked(CashBookDb& db);
+
+  // --- correct ---
+  // The entry dialog's hand-over for a result row corrected from column col:
+  // from column 3 the counterpart is the account, otherwise the account side.
+  // A row without an account side is corrected from its debit item.
+  EntryHandOver CorrectionHandOver(int row, int col) const;
+  // After "変更": the item chosen (column 2 when corrected from column 3, else
+  // column 3), the description and the amount (in the column that held it).
+  void ApplyCorrection(int row, int col, const EntryHandOver& written, const Catalogue& catalogue);
+
+ private:
+  struct Totals {
+    Amount deposit = 0;
+    Amount withdrawal = 0;
+    Amount difference = 0;
+  };
+  Totals SumOf(bool markedOnly) const;
+  std::string ReadingCell(int row, int col, bool simpleReading) const;
+  std::string DateReading(DateNumber date, bool simpleReading) const;
+
+  std::vector<ExtractionRow> rows_;
+  std::array<std::string, kExtractionColumns> headers_;
+};
+
+}  // namespace sf
