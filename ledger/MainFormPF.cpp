@@ -20,6 +20,7 @@
 #include "reports/Syukei1PF.h"
 #include "reports/Syukei2PF.h"
 #include "reports/Syukei4PF.h"
+#include "reports/TyousyutuPF.h"
 #include "reports/period_input.h"
 #include "reports/plPrevFormPF.h"
 #include "entry/SELECTPF.h"
@@ -324,6 +325,9 @@ void TMainFormF::BuildMenus() {
     AddCommand(oneAccount, QString("Syukei4_%1").arg(k + 1), totalsKinds[k], k + 1,
                &TMainFormF::HinmokuSyukeiClick);
   }
+
+  reports->addSeparator();
+  AddCommand(reports, "tuusyutug", "抽出(&E)             F5", 0, &TMainFormF::TyusyutuClick);
 
   QMenu* settings = AddMenu("K0", "設定(&S)");
   // The captions that hold labels are set by KoumokuNameSet.
@@ -674,6 +678,10 @@ bool TMainFormF::KeyCommand(int key, Qt::KeyboardModifiers mods) {
       ResetSpeech();
       if (Command("teiseig")->isEnabled() || Command("memoheng")->isEnabled()) HenCon(2);
       return true;
+    case Qt::Key_F5:
+      ResetSpeech();
+      TyusyutuClick();
+      return true;
     case Qt::Key_F6:
       ResetSpeech();
       out = m.StepZoom(true);
@@ -1008,6 +1016,15 @@ void TMainFormF::TotalsCon(const char* scope, int tag) {
   RunTotals(this, *db_, catalogue_, SharedLabels(), scope, std::to_string(tag), SharedSettings().currentItem,
             model_->Displayed().start);
   ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::TyusyutuClick() {
+  ready_ = false;
+  RunExtraction(this, *db_, catalogue_);
+  ready_ = true;
+  // The results window may have corrected or deleted entries.
+  model_->DataSQLSet();
   Show({{}, model_->AnnounceLedger()});
 }
 

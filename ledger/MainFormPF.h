@@ -104,6 +104,7 @@ class TMainFormF : public SfForm {
   void Syukei3_Click(int tag);
   void HinmokuSyukeiClick(int tag);
   void TotalsCon(const char* scope, int tag);
+  void TyusyutuClick();  // 抽出 (F5): the criteria, then the entries found
   void teigigClick();                       // label definitions
   void KidoPaswordSetClick();
   void K5Click();
