@@ -264,6 +264,8 @@ struct CompiledPattern {
   std::unique_ptr<icu::RegexPattern> pattern;
   bool compiled = false;  // source has been compiled (valid or not)
   bool valid = false;
+  UErrorCode error = U_ZERO_ERROR;  // why it is not
+  int offset = -1;
 };
 
 }  // namespace
@@ -274,13 +276,17 @@ std::string FoldFuzzy(std::string_view text) {
   return out;
 }
 
-bool TextMatches(std::string_view pattern, std::string_view text) {
+namespace {
+
+CompiledPattern& Compiled(std::string_view pattern) {
   thread_local CompiledPattern cache;
   if (!cache.compiled || cache.source != pattern) {
     cache.source = std::string(pattern);
     cache.compiled = true;
     cache.pattern.reset();
     cache.valid = false;
+    cache.error = U_ZERO_ERROR;
+    cache.offset = -1;
     UParseError parseError;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
@@ -288,15 +294,49 @@ bool TextMatches(std::string_view pattern, std::string_view text) {
     if (U_SUCCESS(status) && compiled) {
       cache.pattern = std::move(compiled);
       cache.valid = true;
+    } else {
+      cache.error = status;
+      cache.offset = parseError.offset;
     }
   }
-  if (!cache.valid) return false;
+  return cache;
+}
+
+}  // namespace
+
+MatchOutcome MatchText(std::string_view pattern, std::string_view text) {
+  CompiledPattern& cache = Compiled(pattern);
+  if (!cache.valid) return MatchOutcome::NoMatch;
   icu::UnicodeString input = Fold(text, false, true);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(cache.pattern->matcher(input, status));
-  if (U_FAILURE(status) || !matcher) return false;
-  bool found = matcher->find(status);
-  return U_SUCCESS(status) && found;
+  if (U_FAILURE(status) || !matcher) return MatchOutcome::NoMatch;
+  matcher->setTimeLimit(kMatchStepLimit, status);
+  const bool found = matcher->find(status);
+  if (status == U_REGEX_TIME_OUT) return MatchOutcome::TooLong;
+  return U_SUCCESS(status) && found ? MatchOutcome::Match : MatchOutcome::NoMatch;
+}
+
+bool TextMatches(std::string_view pattern, std::string_view text) {
+  return MatchText(pattern, text) == MatchOutcome::Match;
+}
+
+std::string PatternProblem(std::string_view pattern) {
+  const CompiledPattern& cache = Compiled(pattern);
+  if (cache.valid) return {};
+  std::string why;
+  switch (cache.error) {
+    case U_REGEX_MISMATCHED_PAREN: why = "括弧の数が合いません"; break;
+    case U_REGEX_MISSING_CLOSE_BRACKET: why = "[ に対応する ] がありません"; break;
+    case U_REGEX_RULE_SYNTAX: why = "書き方が正しくありません"; break;
+    case U_REGEX_BAD_ESCAPE_SEQUENCE: why = "\\ の後の文字が使えません"; break;
+    case U_REGEX_BAD_INTERVAL:
+    case U_REGEX_MAX_LT_MIN: why = "{ } の回数が正しくありません"; break;
+    case U_REGEX_INVALID_RANGE: why = "範囲の指定が正しくありません"; break;
+    default: why = std::string("正規表現として読めません（") + u_errorName(cache.error) + "）"; break;
+  }
+  if (cache.offset > 0) why += "（" + std::to_string(cache.offset) + "文字目あたり）";
+  return why;
 }
 
 // ---- numbers -------------------------------------------------------------------

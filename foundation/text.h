@@ -50,6 +50,14 @@ std::string StripEnclosing(std::string_view text, std::string_view ch);
 // The last compiled pattern is kept per thread, so one pattern over many texts
 // compiles once.
 bool TextMatches(std::string_view pattern, std::string_view text);
+// The same, telling a match that ran past kMatchStepLimit (a pattern whose
+// backtracking would take exponential time) from one that failed.
+enum class MatchOutcome { NoMatch, Match, TooLong };
+inline constexpr int kMatchStepLimit = 200;  // the engine's steps: about a few hundred milliseconds
+MatchOutcome MatchText(std::string_view pattern, std::string_view text);
+// "" when pattern compiles as a regular expression (after the folding), else
+// what is wrong with it and where, for the user.
+std::string PatternProblem(std::string_view pattern);
 // The folding TextMatches applies to a text, with letters lower-cased (exposed
 // for tests and callers that prefilter).
 std::string FoldFuzzy(std::string_view text);

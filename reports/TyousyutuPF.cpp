@@ -235,7 +235,10 @@ void TTyousyutuF::TyusyutuGo() {
     SayWhereTheUserIs();
     return;
   }
-  found_ = RunExtractionStatement(db_, *plan.statement, c.pattern);
+  int tooLong = 0;
+  found_ = RunExtractionStatement(db_, *plan.statement, c.pattern, &tooLong);
+  // A pattern that backtracks without end is cut short per description, and said.
+  if (tooLong > 0) ShowMessage(this, std::string(kAmountErrorCaption), TooLongPatternText(tooLong));
   if (found_.empty()) {
     ShowMessage(this, kNothingFoundCaption, kNothingFoundText);
     SayWhereTheUserIs();

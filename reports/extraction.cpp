@@ -148,6 +148,15 @@ ExtractionPlan BuildExtractionStatement(const ExtractionCriteria& c) {
                     std::string(!lowest ? kExtractLowestLabel : kExtractHighestLabel) + "が 数値として読めません"};
     return plan;
   }
+  if (*lowest >= 1 && *highest >= 1 && *lowest > *highest) {
+    plan.refusal = {std::string(kAmountErrorCaption), std::string(kExtractLowestLabel) + "が " +
+                                                          std::string(kExtractHighestLabel) + "より大きくなっています"};
+    return plan;
+  }
+  if (std::string problem = PatternProblem(c.pattern); !c.pattern.empty() && !problem.empty()) {
+    plan.refusal = {std::string(kAmountErrorCaption), "摘要の検索文字が正しくありません: " + problem};
+    return plan;
+  }
   // 0, a negative number or nothing adds no condition.
   if (*lowest >= 1) {
     w.push_back("Kingaku>=?");
@@ -186,20 +195,27 @@ ExtractionPlan BuildExtractionStatement(const ExtractionCriteria& c) {
   return plan;
 }
 
-bool DescriptionPasses(std::string_view pattern, std::string_view description) {
+bool DescriptionPasses(std::string_view pattern, std::string_view description, int* tooLong) {
   if (pattern.empty()) return true;
   if (description.empty()) return false;
-  return TextMatches(pattern, description);
+  const MatchOutcome m = MatchText(pattern, description);
+  if (m == MatchOutcome::TooLong && tooLong) ++*tooLong;
+  return m == MatchOutcome::Match;
+}
+
+std::string TooLongPatternText(int tooLong) {
+  return "摘要の検索文字が複雑すぎるため、" + std::to_string(tooLong) +
+         "件のデータは調べきれずに除きました。検索文字を簡単にしてください";
 }
 
 std::vector<ExtractedEntry> RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement,
-                                                   std::string_view pattern) {
+                                                   std::string_view pattern, int* tooLong) {
   std::vector<ExtractedEntry> out;
   Statement q = db.Prepare(statement.sql, false);
   q.Bind(statement.args);
   while (q.Step()) {
     std::string description = q.Text(4);
-    if (!DescriptionPasses(pattern, description)) continue;
+    if (!DescriptionPasses(pattern, description, tooLong)) continue;
     ExtractedEntry e;
     e.entryId = static_cast<std::int32_t>(q.Int(0));
     e.date = static_cast<DateNumber>(q.Int(1));

@@ -112,11 +112,15 @@ struct ExtractionPlan {
 ExtractionPlan BuildExtractionStatement(const ExtractionCriteria& criteria);
 
 // An empty pattern keeps every entry; otherwise an empty description is dropped
-// and the others are matched with TextMatches (width and kana folded).
-bool DescriptionPasses(std::string_view pattern, std::string_view description);
+// and the others are matched with MatchText (width and kana folded). A match
+// that ran too long drops the entry and counts in *tooLong.
+bool DescriptionPasses(std::string_view pattern, std::string_view description, int* tooLong = nullptr);
 
 // Runs the statement and filters the descriptions: the entries found, by date.
+// *tooLong: how many descriptions the pattern could not be decided on in time.
 std::vector<ExtractedEntry> RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement,
-                                                   std::string_view pattern);
+                                                   std::string_view pattern, int* tooLong = nullptr);
+// What the user is told when tooLong descriptions could not be decided.
+std::string TooLongPatternText(int tooLong);
 
 }  // namespace sf

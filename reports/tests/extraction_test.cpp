@@ -94,6 +94,9 @@ TEST(ExtractionStatementTest, UnreadableFieldsStopTheRunWithAMessage) {
       {{.firstDay = "あした"}, "日付確認", "日付入力エラー"},
       {{.lowest = "1-2"}, "確認", "金額 いくらからが 数値として読めません"},
       {{.highest = "99999999999999999999"}, "確認", "金額 いくらまでが 数値として読めません"},
+      {{.lowest = "5000", .highest = "100"}, "確認", "金額 いくらからが 金額 いくらまでより大きくなっています"},
+      {{.pattern = "やさい("}, "確認", "摘要の検索文字が正しくありません: 括弧の数が合いません（4文字目あたり）"},
+      {{.pattern = "[あ-"}, "確認", "摘要の検索文字が正しくありません: 範囲の指定が正しくありません（3文字目あたり）"},
   };
   for (const Case& c : cases) {
     const ExtractionPlan plan = BuildExtractionStatement(c.criteria);
@@ -101,6 +104,26 @@ TEST(ExtractionStatementTest, UnreadableFieldsStopTheRunWithAMessage) {
     EXPECT_EQ(plan.refusal.caption, c.caption);
     EXPECT_EQ(plan.refusal.text, c.text);
   }
+}
+
+// A pattern whose backtracking would never end is cut short per description:
+// the entry is left out, counted, and the run goes on.
+TEST_F(ExtractionTest, APatternThatWouldTakeForeverIsCutShortAndCounted) {
+  AddEntry(*db_, catalogue_, 20110402, 2001, 1, 100, std::string(40, 'a') + "c");
+  ExtractionCriteria c;
+  c.pattern = "(a+)+z";
+  const ExtractionPlan plan = BuildExtractionStatement(c);
+  ASSERT_TRUE(plan.statement) << plan.refusal.text;
+  int tooLong = 0;
+  EXPECT_TRUE(RunExtractionStatement(*db_, *plan.statement, c.pattern, &tooLong).empty());
+  EXPECT_EQ(tooLong, 1);
+  EXPECT_EQ(TooLongPatternText(tooLong),
+            "摘要の検索文字が複雑すぎるため、1件のデータは調べきれずに除きました。検索文字を簡単にしてください");
+  // An ordinary pattern on the same descriptions is decided at once.
+  tooLong = 0;
+  c.pattern = "ac";
+  EXPECT_EQ(RunExtractionStatement(*db_, *BuildExtractionStatement(c).statement, c.pattern, &tooLong).size(), 1u);
+  EXPECT_EQ(tooLong, 0);
 }
 
 TEST(ExtractionStatementTest, UserTextReachesTheStatementOnlyAsParameters) {
