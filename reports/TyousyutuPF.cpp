@@ -1,5 +1,7 @@
 #include "reports/TyousyutuPF.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include "storage/catalogue.h"
 #include "ui/announcer.h"
 #include "ui/message_box.h"
+#include "ui/pass_progress.h"
 
 namespace sf {
 
@@ -37,8 +40,13 @@ bool RefusedAmountKey(const QKeyEvent* e) {
 
 TTyousyutuF::TTyousyutuF(CashBookDb& db, const Catalogue& catalogue, QWidget* parent)
     : SfDialog(Q(kTyousyutuFormName), parent), db_(db), catalogue_(catalogue), words_(SharedExtractionWords()) {
-  // The group conditions read the class and group kept in every entry.
-  RefreshEntrySides(db_);
+  // The group conditions read the class and group kept in every entry; another
+  // tool may have written entries whose copies are stale. In a large cash book
+  // this pass is seen and heard.
+  {
+    WindowPassProgress progress(parent);
+    RefreshEntrySides(db_, &progress);
+  }
   SetStandardKeys(kEscCloses | kHelpKey | kEditKeys);
   SetCaption(kTyousyutuCaption);
 
@@ -263,8 +271,15 @@ void TTyousyutuF::SayWhereTheUserIs() {
 void TTyousyutuF::AfterHelp() { SayWhereTheUserIs(); }
 
 void RunExtraction(QWidget* parent, CashBookDb& db, const Catalogue& catalogue) {
-  TTyousyutuF dialog(db, catalogue, parent);
-  dialog.ShowModal();
+  std::unique_ptr<TTyousyutuF> dialog;
+  try {
+    dialog = std::make_unique<TTyousyutuF>(db, catalogue, parent);
+  } catch (const std::exception& e) {
+    // The cash book could not be brought up to date: nothing is extracted.
+    ShowMessage(parent, std::string(kAmountErrorCaption), std::string("抽出できません\n") + e.what());
+    return;
+  }
+  dialog->ShowModal();
 }
 
 }  // namespace sf
