@@ -75,9 +75,12 @@ TTyusyutuitiranF::TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalo
 void TTyusyutuitiranF::ShowGrid() {
   grid_->SplitAllCells();
   grid_->SetRowCount(list_.RowCount());
-  grid_->ClearAll();
-  for (int r = 0; r < list_.RowCount(); ++r)
-    for (int c = 0; c < kExtractionColumns; ++c) grid_->SetCellText(c, r, list_.Cell(c, r));
+  QStringList titles;
+  for (int c = 0; c < kExtractionColumns; ++c) titles << QString::fromStdString(list_.Cell(c, 0));
+  grid_->SetTitles(titles);
+  // The cells are made when shown or read: many entries found cost no more to
+  // show than a few.
+  grid_->SetCellSource([this](int col, int row) { return QString::fromStdString(list_.Cell(col, row)); });
   grid_->MergeCells(0, list_.TotalRow(), 4, 1);
   grid_->ApplyZoom(SharedSettings().zoom);
   SetCaption(list_.Caption());
@@ -86,7 +89,7 @@ void TTyusyutuitiranF::ShowGrid() {
 }
 
 void TTyusyutuitiranF::UpdateMarks() {
-  for (int r = 1; r <= list_.Count(); ++r) grid_->SetCellText(0, r, list_.Cell(0, r));
+  grid_->CellsChanged();
   const int marks = list_.MarkCount();
   save_->setEnabled(marks > 0);
   delete_->setEnabled(marks > 0);
@@ -188,8 +191,7 @@ void TTyusyutuitiranF::CorrectClick() {
   d.entry = list_.CorrectionHandOver(row_, col);
   if (RunEntryDialog(this, db_, catalogue_)) {
     list_.ApplyCorrection(row_, col, d.entry, catalogue_);
-    for (int c = 2; c < kExtractionColumns; ++c) grid_->SetCellText(c, row_, list_.Cell(c, row_));
-    for (int c = 4; c < kExtractionColumns; ++c) grid_->SetCellText(c, list_.TotalRow(), list_.Cell(c, list_.TotalRow()));
+    grid_->CellsChanged();
   }
   MoveTo(col_, row_);
   Announce(HereReading());
