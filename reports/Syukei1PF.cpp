@@ -111,8 +111,6 @@ void TSyukei1F::MoveTo(int col, int row) {
 
 std::string TSyukei1F::HereReading() const { return StatementRowReading(statement_, row_, col_); }
 
-QWidget* TSyukei1F::FirstControl() const { return grid_; }
-
 std::string TSyukei1F::OpeningText() { return StatementOpeningText(statement_, Caption()); }
 
 void TSyukei1F::Opened() {
@@ -199,14 +197,6 @@ void TSyukei1F::PrintClick() {
 }
 
 void TSyukei1F::AfterHelp() { Announce(StatementRowReading(statement_, row_, 0)); }
-
-void TSyukei1F::RunCommand(const CommandHandler& handler, int tag, QAction*) {
-  try {
-    handler(tag);
-  } catch (const std::exception& e) {
-    ShowMessage(this, kConfirm, e.what());
-  }
-}
 
 void RunStatement(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, const LabelDefinitions& labels,
                   int kind, DateNumber first, DateNumber last) {

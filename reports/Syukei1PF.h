@@ -34,7 +34,6 @@ class TSyukei1F : public ReportForm {
   // Computes the first statement; "" when done, else the message to show.
   std::string Prepare();
 
-  SfGrid* Grid1() const { return grid_; }
   const StatementGrid& Sheet() const { return statement_; }
   const std::string& Title() const { return title_; }
   const std::string& PeriodText() const { return periodText_; }
@@ -45,12 +44,10 @@ class TSyukei1F : public ReportForm {
   int Col() const { return col_; }
 
  protected:
-  QWidget* FirstControl() const override;
   std::string OpeningText() override;
   void Opened() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
-  void RunCommand(const CommandHandler& handler, int tag, QAction* item) override;
 
  private:
   // Recomputes for first..last and shows it; "" when done, else the message

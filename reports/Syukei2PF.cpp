@@ -112,8 +112,6 @@ void TSyukei2F::ColumnResized(int col) {
 
 // --- opening and readings --------------------------------------------------------------------
 
-QWidget* TSyukei2F::FirstControl() const { return grid_; }
-
 void TSyukei2F::Opened() {
   ApplyWidths();  // the grid's width is known once shown
   grid_->SetCurrentCell(0, 1);

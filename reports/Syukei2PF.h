@@ -37,11 +37,9 @@ class TSyukei2F : public ReportForm {
  public:
   TSyukei2F(CashBookDb& db, ItemsByPeriodTable table, QWidget* parent = nullptr);
 
-  SfGrid* Grid1() const { return grid_; }
   const ItemsByPeriodTable& Table() const { return table_; }
 
  protected:
-  QWidget* FirstControl() const override;
   std::string OpeningText() override;
   void Opened() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;

@@ -135,8 +135,6 @@ std::string TSyukei4F::HereReading() const {
   return Caption() + " " + TotalsRowReading(report_, row_ - 1, col_, How());
 }
 
-QWidget* TSyukei4F::FirstControl() const { return grid_; }
-
 std::string TSyukei4F::OpeningText() {
   MoveTo(0, 1);
   return Caption() + " " + TotalsRowReading(report_, 0, 0, How());
@@ -209,14 +207,6 @@ void TSyukei4F::PrintClick() {
 }
 
 void TSyukei4F::AfterHelp() { Announce(TotalsRowReading(report_, row_ - 1, 0, How())); }
-
-void TSyukei4F::RunCommand(const CommandHandler& handler, int tag, QAction*) {
-  try {
-    handler(tag);
-  } catch (const std::exception& e) {
-    ShowMessage(this, kConfirm, e.what());
-  }
-}
 
 void RunTotals(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, const LabelDefinitions& labels,
                const std::string& scopeText, const std::string& tagText, int account, DateNumber ledgerStart) {

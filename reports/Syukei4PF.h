@@ -37,7 +37,6 @@ class TSyukei4F : public ReportForm {
   // the message to show.
   std::string Prepare(DateNumber ledgerStart);
 
-  SfGrid* Grid1() const { return grid_; }
   const TotalsReport& Report() const { return report_; }
   const std::string& ScopeName() const { return scopeName_; }
   // The cursor in grid coordinates (row 1 the top row).
@@ -45,12 +44,10 @@ class TSyukei4F : public ReportForm {
   int Col() const { return col_; }
 
  protected:
-  QWidget* FirstControl() const override;
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void Opened() override;
   void AfterHelp() override;
-  void RunCommand(const CommandHandler& handler, int tag, QAction* item) override;
 
  private:
   std::string Compute(const Period& p);

@@ -105,8 +105,6 @@ void TTyusyutuitiranF::MoveTo(int col, int row) {
 
 std::string TTyusyutuitiranF::HereReading() const { return list_.RowReading(row_, col_, Simple()); }
 
-QWidget* TTyusyutuitiranF::FirstControl() const { return grid_; }
-
 std::string TTyusyutuitiranF::OpeningText() { return list_.OpeningText(Simple()); }
 
 void TTyusyutuitiranF::Opened() {
@@ -221,14 +219,6 @@ void TTyusyutuitiranF::DeleteClick() {
 }
 
 void TTyusyutuitiranF::AfterHelp() { Announce(list_.RowReading(row_, 0, Simple())); }
-
-void TTyusyutuitiranF::RunCommand(const CommandHandler& handler, int tag, QAction*) {
-  try {
-    handler(tag);
-  } catch (const std::exception& e) {
-    ShowMessage(this, kConfirm, e.what());
-  }
-}
 
 void RunExtractionResults(QWidget* parent, CashBookDb& db, const Catalogue& catalogue,
                           std::vector<ExtractedEntry> found) {

@@ -24,18 +24,15 @@ class TTyusyutuitiranF : public ReportForm {
  public:
   TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, std::vector<ExtractedEntry> found);
 
-  SfGrid* Grid1() const { return grid_; }
   const ExtractionList& List() const { return list_; }
   int Row() const { return row_; }
   int Col() const { return col_; }
 
  protected:
-  QWidget* FirstControl() const override;
   std::string OpeningText() override;
   void Opened() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
-  void RunCommand(const CommandHandler& handler, int tag, QAction* item) override;
 
  private:
   void ShowGrid();

@@ -1,11 +1,14 @@
 #include "reports/report_form.h"
 
+#include <exception>
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "storage/settings.h"
+#include "ui/message_box.h"
 #include "ui/sf_grid.h"
 
 namespace sf {
@@ -39,6 +42,16 @@ QAction* ReportForm::AddPrintItem(QMenu* menu, const QString& caption, CommandHa
 QAction* ReportForm::AddCloseItem(QMenu* menu) {
   return AddCommand(menu, QStringLiteral("closeClick"), QStringLiteral("集計終了(&X)"), 10,
                     CommandHandler([this](int) { close(); }));
+}
+
+QWidget* ReportForm::FirstControl() const { return grid_; }
+
+void ReportForm::RunCommand(const CommandHandler& handler, int tag, QAction*) {
+  try {
+    handler(tag);
+  } catch (const std::exception& e) {
+    ShowMessage(this, "確認", e.what());
+  }
 }
 
 void ReportForm::FinishReport() {

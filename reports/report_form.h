@@ -20,8 +20,13 @@ class ReportForm : public SfDialog {
 
  public:
   ReportForm(const QString& formName, QWidget* parent);
+  SfGrid* Grid1() const { return grid_; }
 
  protected:
+  QWidget* FirstControl() const override;  // the grid
+  // A command that fails (a cash book that cannot be read, a file that cannot
+  // be written) is told; what is shown stays.
+  void RunCommand(const CommandHandler& handler, int tag, QAction* item) override;
   QMenu* AddReportMenu();  // 集計(&F)
   struct SaveItems {
     QAction* text = nullptr;
