@@ -1,5 +1,7 @@
 #include "reports/TyusyutuitiranPF.h"
 
+#include <memory>
+
 #include <exception>
 #include <filesystem>
 
@@ -223,15 +225,15 @@ void TTyusyutuitiranF::AfterHelp() { Announce(list_.RowReading(row_, 0, Simple()
 void RunExtractionResults(QWidget* parent, CashBookDb& db, const Catalogue& catalogue,
                           std::vector<ExtractedEntry> found) {
   if (found.empty()) return;
+  std::unique_ptr<TTyusyutuitiranF> window;
   try {
-    const ExtractionList probe(found, catalogue, {});
-    (void)probe.Cell(4, probe.TotalRow());
+    window = std::make_unique<TTyusyutuitiranF>(parent, db, catalogue, std::move(found));
+    (void)window->List().Cell(4, window->List().TotalRow());
   } catch (const ExtractionListError& e) {
     ShowMessage(parent, kConfirm, e.what());  // totals beyond 64 bits: no window
     return;
   }
-  TTyusyutuitiranF window(parent, db, catalogue, std::move(found));
-  window.ShowModal();
+  window->ShowModal();
 }
 
 }  // namespace sf

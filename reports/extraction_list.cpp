@@ -106,7 +106,8 @@ std::string ExtractionList::Cell(int col, int row) const {
   if (row == TotalRow()) {
     if (col == 0) return kExtractionTotalLabel;
     if (col < 4) return "";
-    const Totals t = SumOf(false);
+    if (!totals_) totals_ = SumOf(false);  // raises when beyond 64 bits
+    const Totals& t = *totals_;
     return AmountText(col == 4 ? t.difference : col == 5 ? t.deposit : t.withdrawal, true);
   }
   const ExtractionRow& r = Row(row);
@@ -268,6 +269,7 @@ int ExtractionList::DeleteMarked(CashBookDb& db) {
   if (ids.empty()) return Count();
   DeleteEntries(db, ids);  // one transaction: raises before anything is gone from the list
   std::erase_if(rows_, [](const ExtractionRow& r) { return r.marked; });
+  totals_.reset();
   return Count();
 }
 
@@ -306,6 +308,7 @@ void ExtractionList::ApplyCorrection(int row, int col, const EntryHandOver& writ
     r.otherId = written.itemId;
     r.otherName = catalogue.ItemName(written.itemId);
   }
+  totals_.reset();
 }
 
 }  // namespace sf

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ class ExtractionList {
 
   std::vector<ExtractionRow> rows_;
   std::array<std::string, kExtractionColumns> headers_;
+  // Of every row, summed when first asked for and again after the rows change
+  // (the total row is drawn often).
+  mutable std::optional<Totals> totals_;
 };
 
 }  // namespace sf
