@@ -65,6 +65,10 @@
 // year of "today" (kind 4) as the window opens it; StatementPage{Month,Year} one
 // Page Up or Page Down; ItemsTable{Year,Month} one Page Up or Page Down of the
 // expense items by month of a year (Tag 6) and by day of a month (Tag 5);
+// Extraction{Everything,MonthAndItem,Description}/n: 抽出実行 to the results
+// window drawn: no criteria, a month and one expense item, a description
+// pattern over every entry (query_ms the statement alone, rss_mb what the open
+// window holds).
 // Totals{Combined,Cash} a year by month and day (Tag 4), 総合 and 単体 of cash,
 // one Page Up or Page Down. The moves go forward through the book's 20 years and
 // back again, so every period holds entries.
@@ -105,6 +109,8 @@
 #include "entry/TeigiPF.h"
 #include "entry/item_settings.h"
 #include "foundation/ini.h"
+#include "reports/TyusyutuitiranPF.h"
+#include "reports/extraction.h"
 #include "reports/items_by_period.h"
 #include "reports/page_painter.h"
 #include "reports/print_layouts.h"
@@ -1162,6 +1168,92 @@ void BM_TotalsPage(benchmark::State& state, int book, TotalsScope scope) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// --- Extraction -------------------------------------------------------------------
+
+enum class ExtractionKind { Everything, MonthAndItem, Description };
+
+ExtractionCriteria CriteriaOf(ExtractionKind kind, const Catalogue& cat) {
+  ExtractionCriteria c;
+  if (kind == ExtractionKind::MonthAndItem) {
+    const int item = 2001;
+    c.firstDay = "2011/4/1";
+    c.lastDay = "2011/4/30";
+    c.groupBun = 3;
+    for (const KamokuType& k : cat.Items())
+      if (k.id == item) c.groupNo = k.group;
+    c.itemId = item;
+  } else if (kind == ExtractionKind::Description) {
+    c.pattern = "社員食堂";  // every description read, a tenth of the entries found
+  }
+  return c;
+}
+
+// Counts the paints of a grid's viewport.
+class ViewportPaints : public QObject {
+ public:
+  explicit ViewportPaints(QWidget* viewport) : viewport_(viewport) { viewport_->installEventFilter(this); }
+  int Count() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == viewport_ && e->type() == QEvent::Paint) ++paints_;
+    return false;
+  }
+
+ private:
+  QWidget* viewport_;
+  int paints_ = 0;
+};
+
+// 抽出実行 to the results window drawn: the criteria's statement run (and the
+// descriptions matched), the window made and shown, its grid painted with the
+// first rows and the opening announcement queued. The window is then closed
+// (untimed). query_ms: the statement alone; found: the entries found; rss_mb:
+// the resident memory the open window holds beyond what was there before.
+void BM_ExtractionResults(benchmark::State& state, int book, ExtractionKind kind) {
+  Book& b = OpenBook(book);
+  const ExtractionCriteria criteria = CriteriaOf(kind, b.cat);
+  const ExtractionPlan plan = BuildExtractionStatement(criteria);
+  if (!plan.statement) {
+    state.SkipWithError(plan.refusal.text.c_str());
+    return;
+  }
+  double queryMs = 0, rss = 0;
+  size_t found = 0;
+  for (auto _ : state) {
+    const double before = TrimmedResidentMb();
+    const auto t0 = Clock::now();
+    FoundEntries entries = RunExtractionStatement(b.db, *plan.statement, criteria.pattern);
+    const auto t1 = Clock::now();
+    found = entries.size();
+    if (entries.empty()) {
+      state.SetIterationTime(Seconds(t0, t1));
+      queryMs += Millis(t0, t1);
+      continue;
+    }
+    auto window = std::make_unique<TTyusyutuitiranF>(nullptr, b.db, b.cat, std::move(entries));
+    ViewportPaints paints(window->Grid1()->viewport());
+    window->show();
+    const auto limit = Clock::now();
+    while (paints.Count() == 0 && Seconds(limit, Clock::now()) < 60) QApplication::processEvents();
+    const auto t2 = Clock::now();
+    if (paints.Count() == 0 || !window->Pending().IsPending()) {
+      state.SkipWithError("the results were not drawn and announced");
+      return;
+    }
+    state.SetIterationTime(Seconds(t0, t2));
+    queryMs += Millis(t0, t1);
+    rss += ResidentMb() - before;
+    window->Pending().Cancel();
+    window.reset();
+    QApplication::processEvents();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["found"] = static_cast<double>(found);
+  state.counters["query_ms"] = queryMs / n;
+  state.counters["rss_mb"] = rss / n;
+}
+
 // The book as the benchmarks' names show it.
 std::string BookArg(int book) { return book == kOneDateBook ? "oneday" : std::to_string(book); }
 
@@ -1268,6 +1360,21 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(("TotalsCash" + arg).c_str(),
                                  [n](benchmark::State& s) { BM_TotalsPage(s, n, TotalsScope::Single); })
         ->Unit(benchmark::kMillisecond);
+  }
+  // Extraction: the criteria run and the results window drawn.
+  for (int n : kSizes) {
+    const struct {
+      const char* name;
+      ExtractionKind kind;
+    } kinds[] = {{"ExtractionEverything/", ExtractionKind::Everything},
+                 {"ExtractionMonthAndItem/", ExtractionKind::MonthAndItem},
+                 {"ExtractionDescription/", ExtractionKind::Description}};
+    for (const auto& k : kinds)
+      benchmark::RegisterBenchmark((k.name + std::to_string(n)).c_str(),
+                                   [n, kind = k.kind](benchmark::State& s) { BM_ExtractionResults(s, n, kind); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
   }
   // The window's keys, each size after the other so the two are compared under
   // the same conditions.

@@ -48,7 +48,7 @@ class TTyousyutuF : public SfDialog {
   QPushButton* Button1() const { return button1_; }
   QPushButton* Button2() const { return button2_; }
   // What the last run found (replaced by every run).
-  const std::vector<ExtractedEntry>& Found() const { return found_; }
+  const FoundEntries& Found() const { return found_; }
 
  protected:
   QWidget* FirstControl() const override { return edit_[0]; }
@@ -69,7 +69,7 @@ class TTyousyutuF : public SfDialog {
   ExtractionWords words_;
   std::vector<ExtractionGroup> groups_;
   std::vector<ExtractionItem> items_;
-  std::vector<ExtractedEntry> found_;
+  FoundEntries found_;
 
   QLabel* label_[7] = {};
   SfEdit* edit_[5] = {};

@@ -29,11 +29,11 @@ bool Simple() { return SharedSettings().simpleReading; }
 }  // namespace
 
 TTyusyutuitiranF::TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalogue& catalogue,
-                                   std::vector<ExtractedEntry> found)
+                                   FoundEntries found)
     : ReportForm(QStringLiteral("TyusyutuitiranF"), parent),
       db_(db),
       catalogue_(catalogue),
-      list_(std::move(found), catalogue, ExtractionHeaders(SharedLabels())) {
+      list_(db, std::move(found), catalogue, ExtractionHeaders(SharedLabels())) {
   grid_->SetColCount(kExtractionColumns);
   grid_->SetAlignmentHook([this](int col, int row) -> Qt::Alignment {
     if (row >= list_.RowCount()) return Qt::AlignLeft;
@@ -76,13 +76,13 @@ TTyusyutuitiranF::TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalo
 
 void TTyusyutuitiranF::ShowGrid() {
   grid_->SplitAllCells();
+  // The cells are made when shown or read: many entries found cost no more to
+  // show than a few (set before the rows, which then hold no text of their own).
+  grid_->SetCellSource([this](int col, int row) { return QString::fromStdString(list_.Cell(col, row)); });
   grid_->SetRowCount(list_.RowCount());
   QStringList titles;
   for (int c = 0; c < kExtractionColumns; ++c) titles << QString::fromStdString(list_.Cell(c, 0));
   grid_->SetTitles(titles);
-  // The cells are made when shown or read: many entries found cost no more to
-  // show than a few.
-  grid_->SetCellSource([this](int col, int row) { return QString::fromStdString(list_.Cell(col, row)); });
   grid_->MergeCells(0, list_.TotalRow(), 4, 1);
   grid_->ApplyZoom(SharedSettings().zoom);
   SetCaption(list_.Caption());
@@ -190,7 +190,7 @@ void TTyusyutuitiranF::CorrectClick() {
   d.request = "訂正";
   d.entry = list_.CorrectionHandOver(row_, col);
   if (RunEntryDialog(this, db_, catalogue_)) {
-    list_.ApplyCorrection(row_, col, d.entry, catalogue_);
+    list_.ApplyCorrection(row_, col, d.entry);
     grid_->CellsChanged();
   }
   MoveTo(col_, row_);
@@ -205,7 +205,7 @@ void TTyusyutuitiranF::DeleteClick() {
   }
   int left = 0;
   try {
-    left = list_.DeleteMarked(db_);
+    left = list_.DeleteMarked();
   } catch (const std::exception& e) {
     // Nothing was deleted: the list stays as it is.
     ShowMessage(this, kConfirm, e.what());
@@ -222,18 +222,10 @@ void TTyusyutuitiranF::DeleteClick() {
 
 void TTyusyutuitiranF::AfterHelp() { Announce(list_.RowReading(row_, 0, Simple())); }
 
-void RunExtractionResults(QWidget* parent, CashBookDb& db, const Catalogue& catalogue,
-                          std::vector<ExtractedEntry> found) {
+void RunExtractionResults(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, FoundEntries found) {
   if (found.empty()) return;
-  std::unique_ptr<TTyusyutuitiranF> window;
-  try {
-    window = std::make_unique<TTyusyutuitiranF>(parent, db, catalogue, std::move(found));
-    (void)window->List().Cell(4, window->List().TotalRow());
-  } catch (const ExtractionListError& e) {
-    ShowMessage(parent, kConfirm, e.what());  // totals beyond 64 bits: no window
-    return;
-  }
-  window->ShowModal();
+  TTyusyutuitiranF window(parent, db, catalogue, std::move(found));
+  window.ShowModal();
 }
 
 }  // namespace sf

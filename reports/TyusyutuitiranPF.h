@@ -22,7 +22,7 @@ class TTyusyutuitiranF : public ReportForm {
   Q_OBJECT
 
  public:
-  TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, std::vector<ExtractedEntry> found);
+  TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalogue& catalogue, FoundEntries found);
 
   const ExtractionList& List() const { return list_; }
   int Row() const { return row_; }

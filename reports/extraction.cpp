@@ -1,5 +1,6 @@
 #include "reports/extraction.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/errors.h"
@@ -186,10 +187,10 @@ ExtractionPlan BuildExtractionStatement(const ExtractionCriteria& c) {
     args.insert(args.end(), kArgs.begin(), kArgs.end());
   }
   ExtractionStatement s;
-  s.sql = "SELECT id_No, Hizuke, Kariid, Kasiid, Tekiyou, Kingaku FROM SiwakeTable";
-  if (!where.empty()) s.sql += " WHERE " + where;
-  // One date in the order the entries were made.
-  s.sql += " ORDER BY Hizuke, id_No";
+  if (!where.empty()) s.where = " WHERE " + where;
+  // One date in the order the entries were made. The date index holds both
+  // columns: without other criteria no row of the table itself is read.
+  s.sql = "SELECT id_No, Hizuke FROM SiwakeTable" + s.where + " ORDER BY Hizuke, id_No";
   s.args = std::move(args);
   plan.statement = std::move(s);
   return plan;
@@ -208,24 +209,71 @@ std::string TooLongPatternText(int tooLong) {
          "件のデータは調べきれずに除きました。検索文字を簡単にしてください";
 }
 
-std::vector<ExtractedEntry> RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement,
-                                                   std::string_view pattern, int* tooLong) {
-  std::vector<ExtractedEntry> out;
-  Statement q = db.Prepare(statement.sql, false);
-  q.Bind(statement.args);
-  while (q.Step()) {
-    std::string description = q.Text(4);
-    if (!DescriptionPasses(pattern, description, tooLong)) continue;
-    ExtractedEntry e;
-    e.entryId = static_cast<std::int32_t>(q.Int(0));
-    e.date = static_cast<DateNumber>(q.Int(1));
-    e.kariId = static_cast<std::int32_t>(q.Int(2));
-    e.kasiId = static_cast<std::int32_t>(q.Int(3));
-    e.description = std::move(description);
-    e.amount = q.Int(5);
-    out.push_back(std::move(e));
+void AddToTotals(ExtractionTotals& t, std::int32_t kariId, std::int32_t kasiId, Amount amount, int sign) {
+  if (t.overflow) return;
+  auto isAccount = [](std::int32_t id) { return id > 0 && id < kFirstItemId; };
+  Amount* sum = isAccount(kariId) ? &t.deposit : isAccount(kasiId) ? &t.withdrawal : nullptr;
+  if (!sum) return;
+  const bool over = sign >= 0 ? __builtin_add_overflow(*sum, amount, sum) : __builtin_sub_overflow(*sum, amount, sum);
+  if (over) t.overflow = true;
+}
+
+ExtractionTotals SumFoundEntries(CashBookDb& db, const std::string& sql, const SqlArgs& args) {
+  ExtractionTotals t;
+  try {
+    Statement q = db.Prepare(sql, false);
+    q.Bind(args);
+    if (q.Step()) {
+      t.deposit = q.Int(0);
+      t.withdrawal = q.Int(1);
+    }
+  } catch (const StorageError& e) {
+    // SUM refuses to leave 64 bits; anything else is the cash book's own trouble.
+    if (std::string_view(e.what()).find("integer overflow") == std::string_view::npos) throw;
+    t.overflow = true;
   }
-  return out;
+  return t;
+}
+
+FoundEntries RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement, std::string_view pattern,
+                                    int* tooLong) {
+  FoundEntries found;
+  if (pattern.empty()) {
+    // Room for every entry at most: the pages never written are never taken,
+    // and a million keys are not copied about as the vector grows.
+    found.keys.reserve(static_cast<size_t>(std::max<std::int64_t>(
+        0, db.QueryInt("SELECT COUNT(*) FROM SiwakeTable").value_or(0))));
+    Statement q = db.Prepare(statement.sql, false);
+    q.Bind(statement.args);
+    while (q.Step())
+      found.keys.push_back({static_cast<std::int32_t>(q.Int(0)), static_cast<DateNumber>(q.Int(1))});
+    // The same shares as AddToTotals, NULL read as 0.
+    found.totalsSql =
+        "SELECT SUM(CASE WHEN IFNULL(Kariid,0) BETWEEN 1 AND 999 THEN IFNULL(Kingaku,0) ELSE 0 END), "
+        "SUM(CASE WHEN IFNULL(Kariid,0) NOT BETWEEN 1 AND 999 AND IFNULL(Kasiid,0) BETWEEN 1 AND 999 "
+        "THEN IFNULL(Kingaku,0) ELSE 0 END) FROM SiwakeTable" +
+        statement.where;
+    found.totalsArgs = statement.args;
+    return found;
+  }
+  // Every candidate's description is read anyway: the table in its own order,
+  // the few found sorted afterwards.
+  Statement q =
+      db.Prepare("SELECT id_No, Hizuke, Tekiyou, Kariid, Kasiid, Kingaku FROM SiwakeTable" + statement.where, false);
+  q.Bind(statement.args);
+  ExtractionTotals totals;
+  while (q.Step()) {
+    if (!DescriptionPasses(pattern, q.Text(2), tooLong)) continue;
+    found.keys.push_back({static_cast<std::int32_t>(q.Int(0)), static_cast<DateNumber>(q.Int(1))});
+    AddToTotals(totals, static_cast<std::int32_t>(q.Int(3)), static_cast<std::int32_t>(q.Int(4)), q.Int(5));
+  }
+  auto byDate = [](const FoundKey& a, const FoundKey& b) {
+    return a.date != b.date ? a.date < b.date : a.entryId < b.entryId;
+  };
+  if (!std::is_sorted(found.keys.begin(), found.keys.end(), byDate))
+    std::sort(found.keys.begin(), found.keys.end(), byDate);
+  found.totals = totals;
+  return found;
 }
 
 }  // namespace sf

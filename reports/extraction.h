@@ -99,8 +99,9 @@ struct ExtractionCriteria {
 };
 
 struct ExtractionStatement {
-  std::string sql;
+  std::string where;  // "" or " WHERE ..." on SiwakeTable
   SqlArgs args;
+  std::string sql;    // the found entries' ids and dates, in date order
 };
 
 // The statement, or the message that stops the run (an unreadable date or an
@@ -117,9 +118,12 @@ ExtractionPlan BuildExtractionStatement(const ExtractionCriteria& criteria);
 bool DescriptionPasses(std::string_view pattern, std::string_view description, int* tooLong = nullptr);
 
 // Runs the statement and filters the descriptions: the entries found, by date.
-// *tooLong: how many descriptions the pattern could not be decided on in time.
-std::vector<ExtractedEntry> RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement,
-                                                   std::string_view pattern, int* tooLong = nullptr);
+// Without a pattern only ids and dates are read (an index holds both) and the
+// totals are left to a statement; with one, every candidate's description is
+// matched and the totals summed on the way. *tooLong: how many descriptions the
+// pattern could not be decided on in time.
+FoundEntries RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement,
+                                    std::string_view pattern, int* tooLong = nullptr);
 // What the user is told when tooLong descriptions could not be decided.
 std::string TooLongPatternText(int tooLong);
 

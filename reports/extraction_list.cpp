@@ -12,43 +12,19 @@ namespace sf {
 
 namespace {
 
-constexpr int kFirstAccountlessId = 1000;  // ids below are accounts
 constexpr const char* kDifferenceWord = " 入金合計と出金合計の差額 ";
 constexpr const char* kDepositTotalWord = " 入金合計 ";
 constexpr const char* kWithdrawalTotalWord = "出金合計 ";
 constexpr const char* kOverflowText = "金額合計が大きすぎて計算できません";
+constexpr int kBlockRows = 200;    // rows read at a time: some screens' worth
+constexpr size_t kKeptBlocks = 8;
 
-bool IsAccount(int id) { return id > 0 && id < kFirstAccountlessId; }
+bool IsAccount(int id) { return id > 0 && id < kFirstItemId; }
 
-Amount Add(Amount a, Amount b) {
-  Amount sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) throw ExtractionListError(kOverflowText);
-  return sum;
-}
-
-Amount Subtract(Amount a, Amount b) {
-  Amount d = 0;
-  if (__builtin_sub_overflow(a, b, &d)) throw ExtractionListError(kOverflowText);
-  return d;
-}
-
-ExtractionRow MakeRow(ExtractedEntry e, const Catalogue& catalogue) {
-  ExtractionRow r;
-  if (IsAccount(e.kariId)) {
-    r.selfId = e.kariId;
-    r.otherId = e.kasiId;
-    r.amountCol = 5;
-  } else if (IsAccount(e.kasiId)) {
-    r.selfId = e.kasiId;
-    r.otherId = e.kariId;
-    r.amountCol = 6;
-  }
-  if (r.amountCol != 0) {
-    r.selfName = catalogue.ItemName(r.selfId);
-    r.otherName = catalogue.ItemName(r.otherId);
-  }
-  r.entry = std::move(e);
-  return r;
+// The row's share in the totals, by the column its amount shows in (a corrected
+// row keeps its column).
+void AddShare(ExtractionTotals& t, const ExtractionRow& r, int sign = 1) {
+  AddToTotals(t, r.amountCol == 5 ? 1 : 0, r.amountCol == 6 ? 1 : 0, r.entry.amount, sign);
 }
 
 // CSV: bare unless a comma or a double quote needs quoting; empty as "".
@@ -83,36 +59,129 @@ std::array<std::string, kExtractionColumns> ExtractionHeaders(const LabelDefinit
           labels.Label("kasi")};
 }
 
-ExtractionList::ExtractionList(std::vector<ExtractedEntry> found, const Catalogue& catalogue,
+ExtractionList::ExtractionList(CashBookDb& db, FoundEntries found, const Catalogue& catalogue,
                                std::array<std::string, kExtractionColumns> headers)
-    : headers_(std::move(headers)) {
-  rows_.reserve(found.size());
-  for (ExtractedEntry& e : found) rows_.push_back(MakeRow(std::move(e), catalogue));
+    : db_(db),
+      catalogue_(catalogue),
+      keys_(std::move(found.keys)),
+      marks_(keys_.size(), 0),
+      headers_(std::move(headers)),
+      totals_(found.totals),
+      totalsSql_(std::move(found.totalsSql)),
+      totalsArgs_(std::move(found.totalsArgs)) {}
+
+ExtractionRow ExtractionList::MakeRow(ExtractedEntry e) const {
+  ExtractionRow r;
+  if (IsAccount(e.kariId)) {
+    r.selfId = e.kariId;
+    r.otherId = e.kasiId;
+    r.amountCol = 5;
+  } else if (IsAccount(e.kasiId)) {
+    r.selfId = e.kasiId;
+    r.otherId = e.kariId;
+    r.amountCol = 6;
+  }
+  if (r.amountCol != 0) {
+    r.selfName = catalogue_.ItemName(r.selfId);
+    r.otherName = catalogue_.ItemName(r.otherId);
+  }
+  r.entry = std::move(e);
+  return r;
 }
 
-ExtractionList::Totals ExtractionList::SumOf(bool markedOnly) const {
-  Totals t;
-  for (const ExtractionRow& r : rows_) {
-    if (markedOnly && !r.marked) continue;
-    if (r.amountCol == 5) t.deposit = Add(t.deposit, r.entry.amount);
-    if (r.amountCol == 6) t.withdrawal = Add(t.withdrawal, r.entry.amount);
+// Rows first .. first + count - 1 (indexes into keys_), as the cash book holds
+// them now; a corrected row as its correction left it; an entry no longer there
+// keeps its date and nothing else.
+std::vector<ExtractionRow> ExtractionList::ReadRows(int first, int count) const {
+  std::string sql = "SELECT id_No, Hizuke, Kariid, Kasiid, Tekiyou, Kingaku FROM SiwakeTable WHERE id_No IN (";
+  SqlArgs args;
+  for (int i = 0; i < count; ++i) {
+    sql += i ? ",?" : "?";
+    args.emplace_back(static_cast<long long>(keys_[first + i].entryId));
   }
-  t.difference = Subtract(t.deposit, t.withdrawal);
-  return t;
+  Statement q = db_.Prepare(sql + ")", false);
+  q.Bind(args);
+  std::unordered_map<std::int32_t, ExtractedEntry> read;
+  while (q.Step()) {
+    ExtractedEntry e;
+    e.entryId = static_cast<std::int32_t>(q.Int(0));
+    e.date = static_cast<DateNumber>(q.Int(1));
+    e.kariId = static_cast<std::int32_t>(q.Int(2));
+    e.kasiId = static_cast<std::int32_t>(q.Int(3));
+    e.description = q.Text(4);
+    e.amount = q.Int(5);
+    read.emplace(e.entryId, std::move(e));
+  }
+  std::vector<ExtractionRow> rows;
+  rows.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const FoundKey& k = keys_[first + i];
+    if (auto c = corrected_.find(k.entryId); c != corrected_.end()) {
+      rows.push_back(c->second);
+    } else if (auto e = read.find(k.entryId); e != read.end()) {
+      rows.push_back(MakeRow(std::move(e->second)));
+    } else {
+      ExtractionRow gone;
+      gone.entry.entryId = k.entryId;
+      gone.entry.date = k.date;
+      rows.push_back(std::move(gone));
+    }
+    rows.back().marked = marks_[first + i] != 0;
+  }
+  return rows;
+}
+
+const ExtractionRow& ExtractionList::CachedRow(int row) const {
+  if (!IsResultRow(row)) throw std::out_of_range("no such result row");
+  const int index = row - 1;
+  const int first = index / kBlockRows * kBlockRows;
+  ++uses_;
+  for (Block& b : blocks_) {
+    if (b.first == first) {
+      b.used = uses_;
+      return b.rows[index - first];
+    }
+  }
+  Block* slot = nullptr;
+  if (blocks_.size() < kKeptBlocks) {
+    slot = &blocks_.emplace_back();
+  } else {
+    slot = &*std::min_element(blocks_.begin(), blocks_.end(),
+                              [](const Block& a, const Block& b) { return a.used < b.used; });
+  }
+  slot->first = -1;  // a failed read leaves no half block behind
+  slot->rows = ReadRows(first, std::min(kBlockRows, Count() - first));
+  slot->first = first;
+  slot->used = uses_;
+  return slot->rows[index - first];
+}
+
+ExtractionRow ExtractionList::Row(int row) const {
+  ExtractionRow r = CachedRow(row);
+  r.marked = marks_[row - 1] != 0;
+  return r;
+}
+
+const ExtractionTotals& ExtractionList::Totals() const {
+  if (!totals_) totals_ = SumFoundEntries(db_, totalsSql_, totalsArgs_);
+  return *totals_;
+}
+
+std::string ExtractionList::TotalCell(int col) const {
+  if (col == 0) return kExtractionTotalLabel;
+  if (col < 4) return "";
+  const ExtractionTotals& t = Totals();
+  Amount difference = 0;
+  if (t.overflow || __builtin_sub_overflow(t.deposit, t.withdrawal, &difference)) return col == 4 ? kOverflowText : "";
+  return AmountText(col == 4 ? difference : col == 5 ? t.deposit : t.withdrawal, true);
 }
 
 std::string ExtractionList::Cell(int col, int row) const {
   if (row == 0) return headers_.at(col);
-  if (row == TotalRow()) {
-    if (col == 0) return kExtractionTotalLabel;
-    if (col < 4) return "";
-    if (!totals_) totals_ = SumOf(false);  // raises when beyond 64 bits
-    const Totals& t = *totals_;
-    return AmountText(col == 4 ? t.difference : col == 5 ? t.deposit : t.withdrawal, true);
-  }
-  const ExtractionRow& r = Row(row);
+  if (row == TotalRow()) return TotalCell(col);
+  const ExtractionRow& r = CachedRow(row);
   switch (col) {
-    case 0: return std::to_string(row) + (r.marked ? "C" : "");
+    case 0: return std::to_string(row) + (marks_[row - 1] ? "C" : "");
     case 1: return DateCaption(r.entry.date, "/") + "(" + WeekdayName(r.entry.date) + ")";
     case 2: return r.selfName;
     case 3: return r.otherName;
@@ -129,9 +198,9 @@ int ExtractionList::Alignment(int col, int row) const {
 }
 
 std::string ExtractionList::Caption() const {
-  if (rows_.empty()) return "抽出結果 0件";  // all deleted: the window is closing
-  const DateNumber first = rows_.front().entry.date;
-  const DateNumber last = rows_.back().entry.date;
+  if (keys_.empty()) return "抽出結果 0件";  // all deleted: the window is closing
+  const DateNumber first = keys_.front().date;
+  const DateNumber last = keys_.back().date;
   std::string period = DateCaption(first, "年月日") + WeekdayName(first) + "曜 ";
   if (first != last) period += "～ " + DateCaption(last, "年月日") + WeekdayName(last) + "曜 ";
   return "抽出結果 " + period + std::to_string(Count()) + "件";
@@ -139,18 +208,16 @@ std::string ExtractionList::Caption() const {
 
 std::string ExtractionList::ToggleMark(int row) {
   if (!IsResultRow(row)) return "";
-  ExtractionRow& r = rows_[row - 1];
-  r.marked = !r.marked;
-  return r.marked ? kExtractionMarkedWord : kExtractionUnmarkedWord;
+  std::uint8_t& m = marks_[row - 1];
+  m = !m;
+  markCount_ += m ? 1 : -1;
+  return m ? kExtractionMarkedWord : kExtractionUnmarkedWord;
 }
 
 std::string ExtractionList::MarkAll(bool marked) {
-  for (ExtractionRow& r : rows_) r.marked = marked;
+  std::fill(marks_.begin(), marks_.end(), marked ? 1 : 0);
+  markCount_ = marked ? Count() : 0;
   return marked ? kExtractionAllMarkedWord : kExtractionAllUnmarkedWord;
-}
-
-int ExtractionList::MarkCount() const {
-  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const ExtractionRow& r) { return r.marked; }));
 }
 
 std::string ExtractionList::DateReading(DateNumber date, bool simpleReading) const {
@@ -170,7 +237,7 @@ std::string ExtractionList::RowReading(int row, int col, bool simpleReading) con
   }
   for (int c = col; c < kExtractionColumns; ++c) {
     if (c == 0) s += Cell(0, row);
-    else if (c == 1) s += " " + DateReading(Row(row).entry.date, simpleReading);
+    else if (c == 1) s += " " + DateReading(keys_[row - 1].date, simpleReading);
     else if (std::string cell = Cell(c, row); !cell.empty()) s += " " + headers_[c] + " " + cell;
   }
   return s;
@@ -201,7 +268,7 @@ std::string ExtractionList::ReadingCell(int row, int col, bool simpleReading) co
     return kWithdrawalTotalWord + Cell(6, row);
   }
   if (col == 0) return Cell(0, row);
-  if (col == 1) return DateReading(Row(row).entry.date, simpleReading);
+  if (col == 1) return DateReading(keys_[row - 1].date, simpleReading);
   return headers_[col] + " " + Cell(col, row);
 }
 
@@ -226,8 +293,11 @@ std::vector<std::string> ExtractionList::ExportLines(ExportKind kind) const {
   std::vector<std::vector<int>> align;
   table.emplace_back(headers_.begin(), headers_.end());
   align.emplace_back(kExtractionColumns, 1);
+  ExtractionTotals t;
   for (int r = 1; r <= Count(); ++r) {
-    if (!Row(r).marked) continue;
+    if (!marks_[r - 1]) continue;
+    const ExtractionRow& row = CachedRow(r);
+    AddShare(t, row);
     std::vector<std::string> cells;
     std::vector<int> a;
     for (int c = 0; c < kExtractionColumns; ++c) {
@@ -237,9 +307,11 @@ std::vector<std::string> ExtractionList::ExportLines(ExportKind kind) const {
     table.push_back(std::move(cells));
     align.push_back(std::move(a));
   }
-  const Totals t = SumOf(true);
+  Amount difference = 0;
+  if (t.overflow || __builtin_sub_overflow(t.deposit, t.withdrawal, &difference))
+    throw ExtractionListError(kOverflowText);
   table.push_back({kExtractionTotalLabel, kExtractionTotalLabel, kExtractionTotalLabel, kExtractionTotalLabel,
-                   AmountText(t.difference, true), AmountText(t.deposit, true), AmountText(t.withdrawal, true)});
+                   AmountText(difference, true), AmountText(t.deposit, true), AmountText(t.withdrawal, true)});
   align.push_back({1, 1, 1, 1, 2, 2, 2});
 
   std::vector<std::string> lines;
@@ -262,19 +334,51 @@ std::vector<std::string> ExtractionList::ExportLines(ExportKind kind) const {
   return lines;
 }
 
-int ExtractionList::DeleteMarked(CashBookDb& db) {
+int ExtractionList::DeleteMarked() {
+  if (markCount_ == 0) return Count();
   std::vector<std::int32_t> ids;
-  for (const ExtractionRow& r : rows_)
-    if (r.marked) ids.push_back(r.entry.entryId);
-  if (ids.empty()) return Count();
-  DeleteEntries(db, ids);  // one transaction: raises before anything is gone from the list
-  std::erase_if(rows_, [](const ExtractionRow& r) { return r.marked; });
-  totals_.reset();
+  ids.reserve(markCount_);
+  const bool all = markCount_ == Count();
+  // The totals of the rows left: read before the entries go (their statement
+  // would no longer see them), less the deleted rows' shares.
+  std::optional<ExtractionTotals> left;
+  if (!all) left = Totals();
+  for (int r = 1; r <= Count(); ++r) {
+    if (!marks_[r - 1]) continue;
+    ids.push_back(keys_[r - 1].entryId);
+    if (left) {
+      const ExtractionRow& row = CachedRow(r);
+      AddShare(*left, row, -1);
+    }
+  }
+  DeleteEntries(db_, ids);  // one transaction: raises before anything is gone from the list
+  size_t kept = 0;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (marks_[i]) {
+      corrected_.erase(keys_[i].entryId);
+      continue;
+    }
+    keys_[kept++] = keys_[i];
+  }
+  keys_.resize(kept);
+  marks_.assign(kept, 0);
+  markCount_ = 0;
+  blocks_.clear();
+  // Totals that had left 64 bits may fit again: summed anew from the rows left.
+  if (left && left->overflow) {
+    left = ExtractionTotals{};
+    for (int r = 1; r <= Count(); ++r) {
+      const ExtractionRow& row = CachedRow(r);
+      AddShare(*left, row);
+    }
+  }
+  totals_ = left;
   return Count();
 }
 
 EntryHandOver ExtractionList::CorrectionHandOver(int row, int col) const {
-  const ExtractionRow& r = Row(row);
+  (void)Totals();
+  const ExtractionRow& r = CachedRow(row);
   EntryHandOver h;
   h.entryId = r.entry.entryId;
   h.date = r.entry.date;
@@ -294,21 +398,30 @@ EntryHandOver ExtractionList::CorrectionHandOver(int row, int col) const {
   return h;
 }
 
-void ExtractionList::ApplyCorrection(int row, int col, const EntryHandOver& written, const Catalogue& catalogue) {
-  ExtractionRow& r = rows_.at(row - 1);
+void ExtractionList::ApplyCorrection(int row, int col, const EntryHandOver& written) {
+  ExtractionRow r = CachedRow(row);
+  const ExtractionRow before = r;
   r.entry.kariId = written.accountIsDebit ? written.accountId : written.itemId;
   r.entry.kasiId = written.accountIsDebit ? written.itemId : written.accountId;
   r.entry.description = written.description;
   r.entry.amount = written.amount;
-  if (r.amountCol == 0) return;  // no account side: no item cell shows it
-  if (col == 3) {
-    r.selfId = written.itemId;
-    r.selfName = catalogue.ItemName(written.itemId);
-  } else {
-    r.otherId = written.itemId;
-    r.otherName = catalogue.ItemName(written.itemId);
+  if (r.amountCol != 0) {  // no account side: no item cell shows it
+    if (col == 3) {
+      r.selfId = written.itemId;
+      r.selfName = catalogue_.ItemName(written.itemId);
+    } else {
+      r.otherId = written.itemId;
+      r.otherName = catalogue_.ItemName(written.itemId);
+    }
+    // The row keeps its column: the totals change by the amount's difference.
+    (void)Totals();  // known already: CorrectionHandOver made sure of them
+    AddShare(*totals_, before, -1);
+    AddShare(*totals_, r);
   }
-  totals_.reset();
+  corrected_[r.entry.entryId] = r;
+  const int first = (row - 1) / kBlockRows * kBlockRows;
+  for (Block& b : blocks_)
+    if (b.first == first) b.rows[row - 1 - first] = r;
 }
 
 }  // namespace sf

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/export_text.h"
@@ -60,20 +61,25 @@ struct ExtractionRow {
   bool marked = false;
 };
 
+// The rows are read from the cash book a block at a time when they are shown or
+// read, and a few blocks are kept; a corrected row keeps what the correction
+// gave it. The totals come with the entries found or from their statement, run
+// when the total row is first needed (a million entries open at once); a
+// deletion or a correction then changes them by the rows' own shares.
 class ExtractionList {
  public:
-  ExtractionList(std::vector<ExtractedEntry> found, const Catalogue& catalogue,
+  ExtractionList(CashBookDb& db, FoundEntries found, const Catalogue& catalogue,
                  std::array<std::string, kExtractionColumns> headers);
 
-  int Count() const { return static_cast<int>(rows_.size()); }
+  int Count() const { return static_cast<int>(keys_.size()); }
   int RowCount() const { return Count() + 2; }
   int TotalRow() const { return Count() + 1; }
   bool IsResultRow(int row) const { return row >= 1 && row <= Count(); }
-  const ExtractionRow& Row(int row) const { return rows_.at(row - 1); }
+  ExtractionRow Row(int row) const;
   const std::array<std::string, kExtractionColumns>& Headers() const { return headers_; }
 
   // The grid's text; the total row's label is in column 0 (columns 1 to 3 empty).
-  // Raises ExtractionListError when the totals leave 64 bits.
+  // Totals beyond 64 bits show the message ExtractionListError carries.
   std::string Cell(int col, int row) const;
   // 0 left, 1 centre, 2 right, as on screen.
   int Alignment(int col, int row) const;
@@ -87,7 +93,7 @@ class ExtractionList {
   std::string ToggleMark(int row);
   // データ全選択 / データ全選択解除: what is said.
   std::string MarkAll(bool marked);
-  int MarkCount() const;
+  int MarkCount() const { return markCount_; }
 
   // --- reading ---
   std::string RowReading(int row, int col, bool simpleReading) const;
@@ -96,38 +102,51 @@ class ExtractionList {
   GridMove LeftRight(int row, int col, bool right, bool simpleReading) const;
 
   // --- export: the header, the marked rows, their total row ---
+  // Raises ExtractionListError when the marked rows' totals leave 64 bits.
   std::vector<std::string> ExportLines(ExportKind kind) const;
 
   // --- delete ---
   // Deletes the marked rows' entries in one transaction (a failure deletes none
   // and raises, leaving the list as it was); the rows left are renumbered and
   // unmarked. Returns how many rows are left.
-  int DeleteMarked(CashBookDb& db);
+  int DeleteMarked();
 
   // --- correct ---
   // The entry dialog's hand-over for a result row corrected from column col:
   // from column 3 the counterpart is the account, otherwise the account side.
-  // A row without an account side is corrected from its debit item.
+  // A row without an account side is corrected from its debit item. The totals
+  // are made sure of first: the correction then changes them by its difference.
   EntryHandOver CorrectionHandOver(int row, int col) const;
   // After "変更": the item chosen (column 2 when corrected from column 3, else
   // column 3), the description and the amount (in the column that held it).
-  void ApplyCorrection(int row, int col, const EntryHandOver& written, const Catalogue& catalogue);
+  void ApplyCorrection(int row, int col, const EntryHandOver& written);
 
  private:
-  struct Totals {
-    Amount deposit = 0;
-    Amount withdrawal = 0;
-    Amount difference = 0;
+  struct Block {
+    int first = -1;  // index into keys_
+    std::vector<ExtractionRow> rows;
+    std::uint64_t used = 0;
   };
-  Totals SumOf(bool markedOnly) const;
+  const ExtractionRow& CachedRow(int row) const;
+  std::vector<ExtractionRow> ReadRows(int first, int count) const;
+  ExtractionRow MakeRow(ExtractedEntry e) const;
+  const ExtractionTotals& Totals() const;
+  std::string TotalCell(int col) const;
   std::string ReadingCell(int row, int col, bool simpleReading) const;
   std::string DateReading(DateNumber date, bool simpleReading) const;
 
-  std::vector<ExtractionRow> rows_;
+  CashBookDb& db_;
+  const Catalogue& catalogue_;
+  std::vector<FoundKey> keys_;
+  std::vector<std::uint8_t> marks_;
+  int markCount_ = 0;
+  std::unordered_map<std::int32_t, ExtractionRow> corrected_;  // by entry number
   std::array<std::string, kExtractionColumns> headers_;
-  // Of every row, summed when first asked for and again after the rows change
-  // (the total row is drawn often).
-  mutable std::optional<Totals> totals_;
+  mutable std::vector<Block> blocks_;
+  mutable std::uint64_t uses_ = 0;
+  mutable std::optional<ExtractionTotals> totals_;
+  std::string totalsSql_;
+  SqlArgs totalsArgs_;
 };
 
 }  // namespace sf

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/codepage.h"
+#include "reports/extraction.h"
 #include "reports/extraction_list.h"
 #include "storage/settings.h"
 #include "testsupport/fixture_book.h"
@@ -33,7 +34,12 @@ class ExtractionListTest : public FixtureBookTest {
     const auto id = AddEntry(*db_, catalogue_, d, kari, kasi, amount, text);
     found_.push_back({static_cast<std::int32_t>(id), d, kari, kasi, text, amount});
   }
-  ExtractionList List() const { return ExtractionList(found_, catalogue_, kHeaders); }
+  // The four entries by their dates (totals from their statement), or those of
+  // a description pattern (totals summed while matching).
+  ExtractionList List(std::string pattern = "", std::string lastDay = "2024/4/5") {
+    const ExtractionPlan plan = BuildExtractionStatement({.firstDay = "2024/4/1", .lastDay = lastDay, .pattern = pattern});
+    return ExtractionList(*db_, RunExtractionStatement(*db_, *plan.statement, pattern), catalogue_, kHeaders);
+  }
   V RowCells(const ExtractionList& list, int row) const {
     V cells;
     for (int c = 0; c < kExtractionColumns; ++c) cells.push_back(list.Cell(c, row));
@@ -65,16 +71,38 @@ TEST_F(ExtractionListTest, RowsSidesAndTotals) {
 }
 
 TEST_F(ExtractionListTest, SingleDayCaptionAndNegativeDifference) {
-  const ExtractionList list({found_[1]}, catalogue_, kHeaders);
+  const ExtractionList list = List("やさい");
   EXPECT_EQ(list.Caption(), "抽出結果 2024年 4月 2日火曜 1件");
   EXPECT_EQ(RowCells(list, 2), (V{"金額合計", "", "", "", "-1,200", "0", "1,200"}));
 }
 
-TEST_F(ExtractionListTest, TotalsBeyondSixtyFourBitsAreRefused) {
-  std::vector<ExtractedEntry> big = {{1, 20240401, 1, 1003, "", std::numeric_limits<Amount>::max()},
-                                     {2, 20240402, 1, 1003, "", 1}};
-  const ExtractionList list(big, catalogue_, kHeaders);
-  EXPECT_THROW(list.Cell(5, list.TotalRow()), ExtractionListError);
+// The totals summed while matching descriptions and those of the statement
+// agree, also after a row is deleted.
+TEST_F(ExtractionListTest, TotalsOfAPatternAndOfTheStatementAgree) {
+  for (const std::string pattern : {"", "給料|やさい|振替"}) {
+    db_->Exec("UPDATE SiwakeTable SET Tekiyou='給料' WHERE Tekiyou=''");
+    ExtractionList list = List(pattern);
+    ASSERT_EQ(list.Count(), 4) << pattern;
+    EXPECT_EQ(RowCells(list, 5), (V{"金額合計", "", "", "", "303,800", "305,000", "1,200"})) << pattern;
+  }
+  ExtractionList list = List("給料|やさい|振替");
+  list.ToggleMark(2);
+  list.DeleteMarked();
+  EXPECT_EQ(RowCells(list, 4), (V{"金額合計", "", "", "", "305,000", "305,000", "0"}));
+}
+
+TEST_F(ExtractionListTest, TotalsBeyondSixtyFourBitsAreSaidNotShownWrong) {
+  const Amount max = std::numeric_limits<Amount>::max();
+  AddEntry(*db_, catalogue_, 20240407, 1, 1003, max, "大");
+  AddEntry(*db_, catalogue_, 20240408, 1, 1003, 1, "大");
+  for (const std::string pattern : {"", "大"}) {
+    ExtractionList list = List(pattern, "2024/4/8");
+    EXPECT_EQ(list.Cell(4, list.TotalRow()), "金額合計が大きすぎて計算できません") << pattern;
+    EXPECT_EQ(list.Cell(5, list.TotalRow()), "") << pattern;
+    // Exporting the marked rows whose sum leaves 64 bits is refused.
+    list.MarkAll(true);
+    EXPECT_THROW(list.ExportLines(ExportKind::Csv), ExtractionListError) << pattern;
+  }
 }
 
 TEST_F(ExtractionListTest, Marks) {
@@ -159,7 +187,7 @@ TEST_F(ExtractionListTest, DeleteRemovesOnlyTheMarkedEntries) {
   ExtractionList list = List();
   list.ToggleMark(1);
   list.ToggleMark(3);
-  EXPECT_EQ(list.DeleteMarked(*db_), 2);
+  EXPECT_EQ(list.DeleteMarked(), 2);
   EXPECT_EQ(EntryCount(), 3);  // rows 2 and 4 and the entry outside the results
   EXPECT_EQ(*db_->QueryInt("SELECT COUNT(*) FROM SiwakeTable WHERE id_No=?1", {outside_}), 1);
   EXPECT_EQ(RowCells(list, 1), (V{"1", "2024/4/2(火)", "現金", "食材", "やさい,\"特売\"", "", "1,200"}));
@@ -167,7 +195,7 @@ TEST_F(ExtractionListTest, DeleteRemovesOnlyTheMarkedEntries) {
   EXPECT_EQ(list.MarkCount(), 0);
   EXPECT_EQ(list.Caption(), "抽出結果 2024年 4月 2日火曜 ～ 2024年 4月 5日金曜 2件");
   list.MarkAll(true);
-  EXPECT_EQ(list.DeleteMarked(*db_), 0);
+  EXPECT_EQ(list.DeleteMarked(), 0);
   EXPECT_EQ(EntryCount(), 1);
 }
 
@@ -177,7 +205,7 @@ TEST_F(ExtractionListTest, DeleteFailingHalfwayDeletesNothing) {
   // The third entry cannot be deleted: the first two must come back.
   db_->Exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON SiwakeTable WHEN old.id_No=" +
             std::to_string(found_[2].entryId) + " BEGIN SELECT RAISE(ABORT,'refused'); END");
-  EXPECT_ANY_THROW(list.DeleteMarked(*db_));
+  EXPECT_ANY_THROW(list.DeleteMarked());
   EXPECT_EQ(EntryCount(), 5);
   EXPECT_EQ(list.Count(), 4);
   EXPECT_EQ(list.MarkCount(), 4);
@@ -197,7 +225,7 @@ TEST_F(ExtractionListTest, CorrectionHandOverAndTakeOver) {
   h.itemId = 2002;
   h.amount = 6000;
   h.description = "外食代";
-  list.ApplyCorrection(3, 3, h, catalogue_);
+  list.ApplyCorrection(3, 3, h);
   EXPECT_EQ(RowCells(list, 3), (V{"3", "2024/4/3(水)", "外食", "現金", "外食代", "6,000", ""}));
   EXPECT_EQ(RowCells(list, 5), (V{"金額合計", "", "", "", "304,800", "306,000", "1,200"}));
 
@@ -207,7 +235,7 @@ TEST_F(ExtractionListTest, CorrectionHandOverAndTakeOver) {
   EXPECT_EQ(h.itemId, 2001);
   EXPECT_FALSE(h.accountIsDebit);
   h.itemId = 2003;
-  list.ApplyCorrection(2, 4, h, catalogue_);
+  list.ApplyCorrection(2, 4, h);
   EXPECT_EQ(list.Cell(3, 2), "菓子");
   EXPECT_EQ(list.Row(2).entry.kariId, 2003);
 

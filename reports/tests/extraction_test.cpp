@@ -33,8 +33,8 @@ class ExtractionTest : public test::FixtureBookTest {
     EXPECT_TRUE(plan.statement) << plan.refusal.text;
     if (!plan.statement) return {};
     std::vector<int> ids;
-    for (const ExtractedEntry& e : RunExtractionStatement(*db_, *plan.statement, c.pattern))
-      ids.push_back(e.entryId);
+    for (const FoundKey& k : RunExtractionStatement(*db_, *plan.statement, c.pattern).keys)
+      ids.push_back(k.entryId);
     return ids;
   }
 };
@@ -70,17 +70,31 @@ TEST_F(ExtractionTest, CriteriaCombinationsFindTheirEntriesInDateOrder) {
   for (const Case& c : cases) EXPECT_EQ(Found(c.criteria), c.ids) << c.name;
 }
 
-TEST_F(ExtractionTest, FoundEntriesCarryTheirFields) {
+// Found by their descriptions or by the statement alone, the entries carry their
+// dates and the same totals.
+TEST_F(ExtractionTest, FoundEntriesCarryTheirDatesAndTotals) {
   const ExtractionPlan plan = BuildExtractionStatement({.pattern = "家賃"});
   ASSERT_TRUE(plan.statement);
-  const std::vector<ExtractedEntry> found = RunExtractionStatement(*db_, *plan.statement, "家賃");
+  const FoundEntries found = RunExtractionStatement(*db_, *plan.statement, "家賃");
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].entryId, 4);
-  EXPECT_EQ(found[0].date, 20110410);
-  EXPECT_EQ(found[0].kariId, 2004);
-  EXPECT_EQ(found[0].kasiId, 2);
-  EXPECT_EQ(found[0].description, "家賃");
-  EXPECT_EQ(found[0].amount, 60000);
+  EXPECT_EQ(found.keys[0].entryId, 4);
+  EXPECT_EQ(found.keys[0].date, 20110410);
+  ASSERT_TRUE(found.totals);
+  EXPECT_EQ(found.totals->deposit, 0);
+  EXPECT_EQ(found.totals->withdrawal, 60000);  // 家賃 paid from the bank
+  // Every entry: deposits 200,000 (salary) + 10,000 (bank from cash); the rest
+  // are withdrawals from an account.
+  const ExtractionPlan all = BuildExtractionStatement({});
+  const FoundEntries every = RunExtractionStatement(*db_, *all.statement, "");
+  EXPECT_FALSE(every.totals);
+  const ExtractionTotals sums = SumFoundEntries(*db_, every.totalsSql, every.totalsArgs);
+  EXPECT_EQ(sums.deposit, 210000);
+  EXPECT_EQ(sums.withdrawal, 1500 + 3000 + 60000 + 500 + 5000);
+  const FoundEntries matched = RunExtractionStatement(*db_, *BuildExtractionStatement({.pattern = "."}).statement, ".");
+  ASSERT_TRUE(matched.totals);
+  // The one with an empty description (500) is not found by a pattern.
+  EXPECT_EQ(matched.totals->deposit, 210000);
+  EXPECT_EQ(matched.totals->withdrawal, 1500 + 3000 + 60000 + 5000);
 }
 
 TEST(ExtractionStatementTest, UnreadableFieldsStopTheRunWithAMessage) {
@@ -115,14 +129,14 @@ TEST_F(ExtractionTest, APatternThatWouldTakeForeverIsCutShortAndCounted) {
   const ExtractionPlan plan = BuildExtractionStatement(c);
   ASSERT_TRUE(plan.statement) << plan.refusal.text;
   int tooLong = 0;
-  EXPECT_TRUE(RunExtractionStatement(*db_, *plan.statement, c.pattern, &tooLong).empty());
+  EXPECT_TRUE(RunExtractionStatement(*db_, *plan.statement, c.pattern, &tooLong).keys.empty());
   EXPECT_EQ(tooLong, 1);
   EXPECT_EQ(TooLongPatternText(tooLong),
             "摘要の検索文字が複雑すぎるため、1件のデータは調べきれずに除きました。検索文字を簡単にしてください");
   // An ordinary pattern on the same descriptions is decided at once.
   tooLong = 0;
   c.pattern = "ac";
-  EXPECT_EQ(RunExtractionStatement(*db_, *BuildExtractionStatement(c).statement, c.pattern, &tooLong).size(), 1u);
+  EXPECT_EQ(RunExtractionStatement(*db_, *BuildExtractionStatement(c).statement, c.pattern, &tooLong).keys.size(), 1u);
   EXPECT_EQ(tooLong, 0);
 }
 

@@ -34,7 +34,7 @@ class TyousyutuWindowTests : public QObject {
   // The entries' ids run on from test to test: the dates tell them apart.
   std::vector<int> FoundDates() const {
     std::vector<int> dates;
-    for (const sf::ExtractedEntry& e : dialog_->Found()) dates.push_back(e.date);
+    for (const sf::FoundKey& k : dialog_->Found().keys) dates.push_back(k.date);
     return dates;
   }
   // Closes the results window as soon as it opens, remembering that it did.

@@ -13,6 +13,7 @@
 #include "entry/AddPF.h"
 #include "foundation/codepage.h"
 #include "reports/TyusyutuitiranPF.h"
+#include "reports/extraction.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
@@ -34,29 +35,29 @@ sf::Catalogue gCatalogue;
 
 const std::string kCaption = "抽出結果 2024年 4月 1日月曜 ～ 2024年 4月 5日金曜 4件";
 
-// 1 salary into cash, 2 food paid in cash, 3 cash to the bank, 4 between two items.
-std::vector<sf::ExtractedEntry> Fill() {
+// 1 salary into cash, 2 food paid in cash, 3 cash to the bank, 4 between two
+// items, found by their dates as the criteria find them.
+sf::FoundEntries Fill() {
   gDb->Exec("DELETE FROM SiwakeTable");
-  std::vector<sf::ExtractedEntry> found;
-  auto add = [&](sf::DateNumber d, int kari, int kasi, sf::Amount a, const std::string& text) {
-    const auto id = AddEntry(*gDb, gCatalogue, d, kari, kasi, a, text);
-    found.push_back({static_cast<std::int32_t>(id), d, kari, kasi, text, a});
-  };
-  add(20240401, 1, 1003, 300000, "給料");
-  add(20240402, 2001, 1, 1200, "やさい");
-  add(20240403, 2, 1, 5000, "");
-  add(20240405, 2002, 1001, 700, "振替");
+  AddEntry(*gDb, gCatalogue, 20240401, 1, 1003, 300000, "給料");
+  AddEntry(*gDb, gCatalogue, 20240402, 2001, 1, 1200, "やさい");
+  AddEntry(*gDb, gCatalogue, 20240403, 2, 1, 5000, "");
+  AddEntry(*gDb, gCatalogue, 20240405, 2002, 1001, 700, "振替");
   AddEntry(*gDb, gCatalogue, 20240406, 2002, 1, 999, "結果の外");
-  return found;
+  const sf::ExtractionPlan plan = sf::BuildExtractionStatement({.firstDay = "2024/4/1", .lastDay = "2024/4/5"});
+  return sf::RunExtractionStatement(*gDb, *plan.statement, "");
 }
 
 std::int64_t EntryCount() { return *gDb->QueryInt("SELECT COUNT(*) FROM SiwakeTable"); }
 
 struct Opened {
-  Opened() : window(std::make_unique<sf::TTyusyutuitiranF>(nullptr, *gDb, gCatalogue, Fill())) {
+  explicit Opened(sf::FoundEntries found = Fill())
+      : window(std::make_unique<sf::TTyusyutuitiranF>(nullptr, *gDb, gCatalogue, std::move(found))) {
     ShowAndFocus(window.get());
   }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window->Grid1(), key, mods); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(window->Grid1(), key, mods);
+  }
   bool Enabled(const char* name) const { return window->Command(QString::fromUtf8(name))->isEnabled(); }
   std::string H(int col) const { return window->List().Headers()[col]; }
   std::unique_ptr<sf::TTyusyutuitiranF> window;
@@ -282,19 +283,17 @@ class TyusyutuitiranWindowTests : public QObject {
     QCOMPARE(o.window->Grid1()->CellText(5, 3), std::string("50,000"));
   }
 
-  void runRefusesTotalsBeyondSixtyFourBitsAndOpensOtherwise() {
+  void totalsBeyondSixtyFourBitsAreSaidInTheTotalRow() {
+    sf::FoundEntries found = Fill();
     const sf::Amount max = std::numeric_limits<sf::Amount>::max();
-    sf::QueueMessageAnswer(sf::MsgAnswer::Ok);
-    sf::RunExtractionResults(nullptr, *gDb, gCatalogue,
-                             {{1, 20240401, 1, 1003, "", max}, {2, 20240402, 1, 1003, "", 1}});
-    V lines = TakeTranscript();
-    QVERIFY2(Contains(lines, "msg\t確認\t金額合計が大きすぎて計算できません\tok"), Joined(lines).c_str());
-    QVERIFY(!Contains(lines, "open\tTyusyutuitiranF"));
-
-    WhenModalOpens([](QWidget* modal) { modal->close(); });
-    sf::RunExtractionResults(nullptr, *gDb, gCatalogue, Fill());
-    lines = TakeTranscript();
-    QVERIFY2(Contains(lines, "open\tTyusyutuitiranF"), Joined(lines).c_str());
+    AddEntry(*gDb, gCatalogue, 20240404, 1, 1003, max, "大");
+    Opened o(std::move(found));
+    o.Key(Qt::Key_Down, Qt::NoModifier, 3);
+    TakeSpoken();
+    o.Key(Qt::Key_Down);
+    QCOMPARE(o.window->Row(), 5);
+    QCOMPARE(o.window->Grid1()->CellText(4, 5), std::string("金額合計が大きすぎて計算できません"));
+    QCOMPARE(TakeSpoken(), (V{" 金額合計 入金合計と出金合計の差額 金額合計が大きすぎて計算できません 入金合計 出金合計 "}));
   }
 };
 
