@@ -244,7 +244,13 @@ void TTyousyutuF::TyusyutuGo() {
     return;
   }
   int tooLong = 0;
-  found_ = RunExtractionStatement(db_, *plan.statement, c.pattern, &tooLong);
+  try {
+    found_ = RunExtractionStatement(db_, *plan.statement, c.pattern, &tooLong);
+  } catch (const PatternTooComplexError& e) {
+    ShowMessage(this, std::string(kAmountErrorCaption), e.what());
+    SayWhereTheUserIs();
+    return;
+  }
   // A pattern that backtracks without end is cut short per description, and said.
   if (tooLong > 0) ShowMessage(this, std::string(kAmountErrorCaption), TooLongPatternText(tooLong));
   if (found_.empty()) {

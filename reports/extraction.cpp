@@ -262,8 +262,12 @@ FoundEntries RunExtractionStatement(CashBookDb& db, const ExtractionStatement& s
       db.Prepare("SELECT id_No, Hizuke, Tekiyou, Kariid, Kasiid, Kingaku FROM SiwakeTable" + statement.where, false);
   q.Bind(statement.args);
   ExtractionTotals totals;
+  int cutShort = 0;
   while (q.Step()) {
-    if (!DescriptionPasses(pattern, q.Text(2), tooLong)) continue;
+    const bool passes = DescriptionPasses(pattern, q.Text(2), &cutShort);
+    if (cutShort >= kTooLongGiveUp)
+      throw PatternTooComplexError("摘要の検索文字が複雑すぎるため、調べきれません。検索文字を簡単にしてください");
+    if (!passes) continue;
     found.keys.push_back({static_cast<std::int32_t>(q.Int(0)), static_cast<DateNumber>(q.Int(1))});
     AddToTotals(totals, static_cast<std::int32_t>(q.Int(3)), static_cast<std::int32_t>(q.Int(4)), q.Int(5));
   }
@@ -273,6 +277,7 @@ FoundEntries RunExtractionStatement(CashBookDb& db, const ExtractionStatement& s
   if (!std::is_sorted(found.keys.begin(), found.keys.end(), byDate))
     std::sort(found.keys.begin(), found.keys.end(), byDate);
   found.totals = totals;
+  if (tooLong) *tooLong += cutShort;
   return found;
 }
 

@@ -5,6 +5,7 @@
 // are bound parameters, followed by the fuzzy description filter.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,11 +118,20 @@ ExtractionPlan BuildExtractionStatement(const ExtractionCriteria& criteria);
 // that ran too long drops the entry and counts in *tooLong.
 bool DescriptionPasses(std::string_view pattern, std::string_view description, int* tooLong = nullptr);
 
+// A pattern cut short on this many descriptions is given up on: each costs a
+// few hundred milliseconds, and a book full of them would hold the program for
+// hours.
+inline constexpr int kTooLongGiveUp = 5;
+struct PatternTooComplexError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Runs the statement and filters the descriptions: the entries found, by date.
 // Without a pattern only ids and dates are read (an index holds both) and the
 // totals are left to a statement; with one, every candidate's description is
 // matched and the totals summed on the way. *tooLong: how many descriptions the
-// pattern could not be decided on in time.
+// pattern could not be decided on in time; at kTooLongGiveUp the run stops with
+// PatternTooComplexError, its message ready to show.
 FoundEntries RunExtractionStatement(CashBookDb& db, const ExtractionStatement& statement,
                                     std::string_view pattern, int* tooLong = nullptr);
 // What the user is told when tooLong descriptions could not be decided.

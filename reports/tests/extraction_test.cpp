@@ -138,6 +138,14 @@ TEST_F(ExtractionTest, APatternThatWouldTakeForeverIsCutShortAndCounted) {
   c.pattern = "ac";
   EXPECT_EQ(RunExtractionStatement(*db_, *BuildExtractionStatement(c).statement, c.pattern, &tooLong).keys.size(), 1u);
   EXPECT_EQ(tooLong, 0);
+
+  // Many such descriptions: the run is given up on instead of holding the
+  // program for as long as they all take.
+  for (int i = 1; i < kTooLongGiveUp; ++i)
+    AddEntry(*db_, catalogue_, 20110403, 2001, 1, 100, std::string(40, 'a') + "c");
+  c.pattern = "(a+)+z";
+  EXPECT_THROW(RunExtractionStatement(*db_, *BuildExtractionStatement(c).statement, c.pattern, &tooLong),
+               PatternTooComplexError);
 }
 
 TEST(ExtractionStatementTest, UserTextReachesTheStatementOnlyAsParameters) {
