@@ -8,6 +8,7 @@
 
 #include "entry/InputPF.h"
 #include "files/SinkiFormAddPF.h"
+#include "files/file_commands.h"
 #include "ledger/MainFormPF.h"
 #include "tools/HelpPF.h"
 #include "speech/speech_service.h"
@@ -18,6 +19,9 @@
 namespace {
 
 QWidget* NewLedgerWindow() {
+  // A restore or a split that a killed program left half-way is finished or
+  // undone before any cash book is listed.
+  sf::RecoverFileOperations();
   auto* ledger = new sf::TMainFormF();
   ledger->SetCreateFirstCashBook([](QWidget* parent) { return sf::RunFirstCashBookDialog(parent); });
   // The dialog itself refuses a wrong password and lets the user try again;

@@ -69,6 +69,10 @@
 // window drawn: no criteria, a month and one expense item, a description
 // pattern over every entry (query_ms the statement alone, rss_mb what the open
 // window holds).
+// Backup/n, Restore/n: a data root holding only the book, ﾊﾞックアップ into a
+// new snapshot, 復元 of a snapshot over dat/ (mb: the size of dat/).
+// Split/n: 出納ファイルの分割 of a copy at 2011-01-01, the middle of its years.
+// ImportV1/n: an earlier generation's export of n entries brought in.
 // Totals{Combined,Cash} a year by month and day (Tag 4), 総合 and 単体 of cash,
 // one Page Up or Page Down. The moves go forward through the book's 20 years and
 // back again, so every period holds entries.
@@ -108,6 +112,11 @@
 #include "entry/KisyuKingakuSetPF.h"
 #include "entry/TeigiPF.h"
 #include "entry/item_settings.h"
+#include "files/backup.h"
+#include "files/book_files.h"
+#include "files/import_v1.h"
+#include "files/restore.h"
+#include "foundation/codepage.h"
 #include "foundation/ini.h"
 #include "reports/TyusyutuitiranPF.h"
 #include "reports/extraction.h"
@@ -1168,6 +1177,140 @@ void BM_TotalsPage(benchmark::State& state, int book, TotalsScope scope) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// --- Cash-book files ---------------------------------------------------------------
+
+// A data root of its own holding a copy of one book only (backup and restore
+// take every cash book of dat/), the process pointed at it while this lives.
+class SoloRoot {
+ public:
+  explicit SoloRoot(int book, const std::string& what) : root_(DataRoot().parent_path() / ("bench-solo-" + what)) {
+    EnsureBook(book);
+    const fs::path from = CashBookFolder(BookName(book));
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    fs::create_directories(root_ / "dat");
+    if (book != 0) fs::copy(from, root_ / "dat" / BookName(book), fs::copy_options::recursive);
+    setenv("SAIFUNA2_HOME", root_.c_str(), 1);
+  }
+  ~SoloRoot() {
+    setenv("SAIFUNA2_HOME", DataRoot().c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  const fs::path& Root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+double MegabytesIn(const fs::path& folder) {
+  std::uintmax_t bytes = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) bytes += it->file_size(ec);
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// ﾊﾞックアップ of dat/ holding the one book: every snapshot made anew under its
+// own stamp (three generations kept).
+void BM_Backup(benchmark::State& state) {
+  const int book = static_cast<int>(state.range(0));
+  SoloRoot solo(book, "backup");
+  const fs::path place = solo.Root() / "BackUpPh";
+  int n = 0;
+  for (auto _ : state) {
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "20261218%04d", n++);
+    BackupToPlace(place, stamp);
+  }
+  state.counters["mb"] = MegabytesIn(solo.Root() / "dat");
+}
+
+// 復元 of a snapshot of the one book over dat/ (the snapshot made untimed first).
+void BM_Restore(benchmark::State& state) {
+  const int book = static_cast<int>(state.range(0));
+  SoloRoot solo(book, "restore");
+  const fs::path place = solo.Root() / "BackUpPh";
+  BackupToPlace(place, "202612180000");
+  for (auto _ : state) RestoreSnapshot(place / "202612180000");
+  state.counters["mb"] = MegabytesIn(solo.Root() / "dat");
+}
+
+// 出納ファイルの分割 of a copy of the book at the middle of its years (2011-01-01):
+// the new book made, the old one trimmed. The copy is made and both books
+// removed untimed.
+void BM_Split(benchmark::State& state) {
+  const int book = static_cast<int>(state.range(0));
+  SplitOutcome outcome;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = CopyOfBook(book, "split");
+    const std::string newName = BookName(book) + "-split-new";
+    RemoveCopy(newName);
+    {
+      CashBookDb db = OpenCashBook(name, kPassword);
+      state.ResumeTiming();
+      outcome = SplitCashBook(db, newName, 20110101);
+      state.PauseTiming();
+    }
+    RemoveCopy(name);
+    RemoveCopy(newName);
+    state.ResumeTiming();
+  }
+  state.counters["moved"] = static_cast<double>(outcome.entriesMoved);
+  state.counters["kept"] = static_cast<double>(outcome.entriesKept);
+}
+
+// An earlier generation's export of `entries` entries as it writes them: CP932,
+// texts in double quotes, old item ids (0 cash, 1-99 accounts, 101- income,
+// 201- expense).
+void WriteVersion1Export(const fs::path& folder, int entries) {
+  fs::create_directories(folder);
+  std::vector<std::string> items = {"0,\"現金\",50000,1,\"\""};
+  for (int i = 1; i <= 3; ++i) items.push_back(std::to_string(i) + ",\"口座" + std::to_string(i) + "\",0,1,\"\"");
+  for (int i = 1; i <= 10; ++i) items.push_back(std::to_string(100 + i) + ",\"収入" + std::to_string(i) + "\",0,1,\"\"");
+  for (int i = 1; i <= 40; ++i) items.push_back(std::to_string(200 + i) + ",\"支出" + std::to_string(i) + "\",0,1,\"\"");
+  WriteCp932Lines(folder / "科目_t.csv", items);
+  std::mt19937 rng(7);
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(entries));
+  for (int i = 0; i < entries; ++i) {
+    const DateNumber d = AddDays(kFirstDay, i * 3650 / entries);
+    const bool expense = rng() % 4 != 0;
+    const int account = static_cast<int>(rng() % 4);
+    const int item = expense ? 201 + static_cast<int>(rng() % 40) : 101 + static_cast<int>(rng() % 10);
+    const int kari = expense ? item : account, kasi = expense ? account : item;
+    lines.push_back(std::to_string(d) + "," + std::to_string(kari) + "," + std::to_string(kasi) + ",\"" +
+                    kTexts[rng() % 10] + "\"," + std::to_string(100 + rng() % 50000));
+  }
+  WriteCp932Lines(folder / "仕訳_t.csv", lines);
+  WriteCp932Lines(folder / "memo_t.csv", {"20010105,\"初めてのメモ\""});
+  WriteCp932Lines(folder / "環境設定_t.csv", {"104,\"4\""});
+}
+
+// Saifuna１の出納ファイル取り込み of one export of `entries` entries into a data
+// root of its own; the imported book removed untimed.
+void BM_ImportV1(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  SoloRoot solo(0, "import");
+  const fs::path exports = solo.Root() / "exports";
+  WriteVersion1Export(exports / "旧家計簿", entries);
+  std::int64_t imported = 0;
+  for (auto _ : state) {
+    const ImportOutcome outcome = ImportV1({"旧家計簿"}, exports);
+    state.PauseTiming();
+    if (outcome.books.empty() || outcome.books[0].bookName.empty()) {
+      state.SkipWithError("the export was not imported");
+      break;
+    }
+    imported = outcome.books[0].entries;
+    std::error_code ec;
+    fs::remove_all(CashBookFolder(outcome.books[0].bookName), ec);
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = static_cast<double>(imported);
+}
+
 // --- Extraction -------------------------------------------------------------------
 
 enum class ExtractionKind { Everything, MonthAndItem, Description };
@@ -1361,6 +1504,11 @@ void RegisterAll() {
                                  [n](benchmark::State& s) { BM_TotalsPage(s, n, TotalsScope::Single); })
         ->Unit(benchmark::kMillisecond);
   }
+  // Cash-book files: backup, restore and split of the large book, an import.
+  benchmark::RegisterBenchmark("Backup", BM_Backup)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("Restore", BM_Restore)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("Split", BM_Split)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+  benchmark::RegisterBenchmark("ImportV1", BM_ImportV1)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
   // Extraction: the criteria run and the results window drawn.
   for (int n : kSizes) {
     const struct {

@@ -5,6 +5,7 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/folders.h"
+#include "speech/words.h"
 #include "storage/settings.h"
 
 namespace sf {
@@ -27,6 +28,25 @@ NameRefusal NewCashBookNameProblem(std::string_view name) {
   if (std::filesystem::exists(CashBookFolder(name), ec))
     return {"フォルダ名の重複のエラー確認", "同じファイル名があります"};
   return {};
+}
+
+std::string SinkiLabelCaption(std::string_view mode) {
+  return mode == "分割" ? "分割後出納ファイル名" : "出納ファイル名";
+}
+
+std::array<std::string, 3> CarryOverCaptions() {
+  return {Label("hinmoku") + "を引き継ぐ", Label("kouza") + "を引き継ぐ", "期首金額を引き継ぐ"};
+}
+
+std::string SinkiOpeningText(std::string_view mode, std::string_view firstCheckCaption) {
+  const std::string label = SinkiLabelCaption(mode);
+  if (mode == "新規作成") return "新規作成 " + std::string(firstCheckCaption) + "の\u3000切替 チェック\u3000ナシ";
+  if (mode == "分割") return "分割後出納ファイル名 " + label + "の\u3000文字入力";
+  return "初期作成 " + label + "の\u3000文字入力";
+}
+
+std::string SinkiNameBoxText(std::string_view label, std::string_view text) {
+  return " " + std::string(label) + std::string(kEditEntryWord) + std::string(text);
 }
 
 std::string NewCashBookQuestion(std::string_view name) {

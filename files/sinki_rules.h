@@ -6,6 +6,7 @@
 // folder's name, so a name that would leave dat/ (separators, "." and "..") or
 // break the comma list of cash books (",") is refused before anything is made.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,17 @@
 
 namespace sf {
 
-// The dialog request texts of the modes (only the first is built so far).
+// The dialog request texts of the modes ("新規作成" and "分割": files/book_files.h).
 inline constexpr std::string_view kFirstCashBookMode = "初期";
+
+// The dialog's words by mode: the name box's label ("分割後出納ファイル名" in
+// mode "分割", else "出納ファイル名"), the three carry-over check boxes of mode
+// "新規作成" (from the labels "hinmoku" and "kouza"), the opening announcement
+// and what entering the name box says.
+std::string SinkiLabelCaption(std::string_view mode);
+std::array<std::string, 3> CarryOverCaptions();
+std::string SinkiOpeningText(std::string_view mode, std::string_view firstCheckCaption);
+std::string SinkiNameBoxText(std::string_view label, std::string_view text);
 
 struct NameRefusal {
   std::string caption;

@@ -12,12 +12,16 @@ enum class LongPass {
   Upgrade,         // an older cash book brought up to this version
   SummaryRebuild,  // the daily and monthly sums made anew from the entries
   EntrySides,      // the entries of items whose class or group changed
+  Split,           // a cash book split at a date (units: entries)
+  Backup,          // every cash book copied into a snapshot (units: pages or bytes)
+  Restore,         // a snapshot copied back (units: bytes)
+  Import,          // earlier-generation exports read in (units: lines)
 };
 
 class PassProgress {
  public:
   virtual ~PassProgress() = default;
-  // done of total units (entries, for all three passes); called with done 0
+  // done of total units (see the kinds above); called with done 0
   // when the pass starts and with done == total when it ends. total may be 0.
   virtual void Report(LongPass pass, std::int64_t done, std::int64_t total) = 0;
 };

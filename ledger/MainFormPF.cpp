@@ -4,12 +4,18 @@
 #include <fstream>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMenu>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "entry/AddPF.h"
+#include "files/SinkiFormAddPF.h"
+#include "files/book_files.h"
+#include "files/file_commands.h"
 #include "entry/GroupHenPF.h"
 #include "entry/HinmokuSetPF.h"
 #include "entry/InputPF.h"
@@ -54,6 +60,15 @@ std::string FullWidthNumber(int n) {
   std::string out;
   for (char c : std::to_string(n)) out += digits[c - '0'];
   return out;
+}
+
+// The input method the new-cash-book dialog opened is closed on the way back.
+void InputMethodOff() {
+  if (QInputMethod* im = QGuiApplication::inputMethod()) {
+    im->reset();
+    im->hide();
+  }
+  SetComposing(false);
 }
 
 // Left behind in the program folder by a version-up; removed at activation.
@@ -176,22 +191,13 @@ bool TMainFormF::OpenFirstCashBook() {
     WindowPassProgress progress(this);
     db_.emplace(OpenCashBook(name, TablePassword(), &progress));
     UpgradeCashBook(*db_, &progress);
-    // KankyoRead
-    ReadHasetSettings(s);
-    s.cashBookName = name;
-    ReadCashBookSettings(s, DataSetIniPath(name));
-    LoadLabels();
-    catalogue_.LoadGroups(*db_);
-    catalogue_.LoadItems(*db_);
-    // The cash-book row is no part of the catalogue; its name is the password.
-    startPassword = ReadStartPassword(*db_);
+    startPassword = KankyoRead(name);
   } catch (const std::exception& e) {
     // Nothing is written to a cash book that cannot be opened; the start ends.
     ShowMessage(this, kConfirm, "出納ファイル「" + name + "」を開けません\n" + e.what());
     return false;
   }
   calendar_.Load(ProgramFolder());
-  Command("I4")->setText(Q("現データ " + WithBackslash(ProgramFolder().string()) + "dat/ データ名 " + name));
   s.startPassword = startPassword;
   // PaswordCon
   if (!startPassword.empty()) {
@@ -204,9 +210,32 @@ bool TMainFormF::OpenFirstCashBook() {
     ready_ = true;
     if (!given) return false;
   }
+  StartLedger(Today());
+  return true;
+}
+
+void TMainFormF::ReadBookSettings(const std::string& name) {
+  Seti_r& s = SharedSettings();
+  ReadHasetSettings(s);
+  s.cashBookName = name;
+  ReadCashBookSettings(s, DataSetIniPath(name));
+  LoadLabels();
+}
+
+std::string TMainFormF::KankyoRead(const std::string& name) {
+  ReadBookSettings(name);
+  catalogue_.LoadGroups(*db_);
+  catalogue_.LoadItems(*db_);
+  // The cash-book row is no part of the catalogue; its name is the password.
+  return ReadStartPassword(*db_);
+}
+
+void TMainFormF::StartLedger(DateNumber start) {
+  Seti_r& s = SharedSettings();
+  Command("I4")->setText(Q("現データ " + WithBackslash(ProgramFolder().string()) + "dat/ データ名 " + s.cashBookName));
   s.currentItem = 1;
   s.classIndex = 0;
-  const Restriction r = LoadRestriction(DataSetIniPath(name));
+  const Restriction r = LoadRestriction(DataSetIniPath(s.cashBookName));
   model_.emplace(*db_, catalogue_, SharedLabels(), s, r, calendar_);
   HinmokuMenuSet();
   KoumokuNameSet();
@@ -217,8 +246,37 @@ bool TMainFormF::OpenFirstCashBook() {
   MenuCheckCon("SyosaiYomi", 2, s.simpleReading ? 1 : 2);
   MenuCheckCon("NyuSykin", 2, s.entryKind);
   HyojiYosik();
-  model_->Start(Today());
+  model_->Start(start);
+  drawnRevision_ = -1;
   GridSet();
+  DataMenuSakusei();
+}
+
+bool TMainFormF::LoadCashBook(const std::string& name) {
+  const std::string previous = SharedSettings().cashBookName;
+  const DateNumber start = model_ ? model_->Displayed().start : Today();
+  std::optional<CashBookDb> fresh;
+  Catalogue catalogue;
+  std::string startPassword;
+  try {
+    WindowPassProgress progress(this);
+    fresh.emplace(OpenCashBook(name, TablePassword(), &progress));
+    UpgradeCashBook(*fresh, &progress);
+    catalogue.Load(*fresh);
+    startPassword = ReadStartPassword(*fresh);
+  } catch (const std::exception& e) {
+    // The cash book shown so far stays, and stays the one the next start opens.
+    if (!previous.empty() && previous != name) MakeCurrentCashBook(previous);
+    ShowMessage(this, kConfirm, "出納ファイル「" + name + "」を開けません\n" + e.what());
+    return false;
+  }
+  model_.reset();
+  db_ = std::move(fresh);  // the connection to the previous cash book closes here
+  catalogue_ = std::move(catalogue);
+  ReadBookSettings(name);
+  SharedSettings().startPassword = startPassword;
+  MakeCurrentCashBook(name);
+  StartLedger(start);
   return true;
 }
 
@@ -235,6 +293,18 @@ void TMainFormF::BuildMenus() {
   AddCommand(f, "N2", "ファイル保存先フォルダ設定", 0, &TMainFormF::N2Click);
   AddCommand(f, "printg", "一覧表印刷(&P)", 7, &TMainFormF::printgClick, QKeySequence(Qt::CTRL | Qt::Key_P))
       ->setEnabled(false);  // UpdateMenus: only with entries
+  // The cash-book files: after the ledger's own items, before the exit.
+  f->addSeparator();
+  AddCommand(f, "sinkiaddg", "出納ファイルの新規作成(&N)", 1, &TMainFormF::FClick, QKeySequence(Qt::CTRL | Qt::Key_N));
+  AddCommand(f, "bunkatug", "出納ファイルの分割", 2, &TMainFormF::FClick);
+  AddMenu("DataChange", "出納ファイルの切替(&O) ", f);  // DataMenuSakusei fills it
+  QMenu* backup = AddMenu("BackupMenu", "バックアップ･復元･データ整理(&B)", f);
+  AddCommand(backup, "K101", "ﾊﾞックアップ", 0, &TMainFormF::BackUpClick);
+  AddCommand(backup, "autorestoreg", "自動バックアップから復元 (&A)", 1, &TMainFormF::RestoreClick);
+  AddCommand(backup, "manualrestoreg", "手動バックアップから復元 (&M)", 2, &TMainFormF::RestoreClick);
+  QMenu* other = AddMenu("InportMenu", "別のデータの取り込み(&I)", f);
+  AddCommand(other, "ee1", "Saifuna１の出納ファイル取り込み", 4, &TMainFormF::ee1Click);
+  f->addSeparator();
   AddCommand(f, "F10", "Saifunaの終了(&X)", 10, [this](int) { close(); });
 
   QMenu* e = AddMenu("E0", "データ編集(&E)");
@@ -542,6 +612,111 @@ void TMainFormF::folderOpenClick() {
   Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
                                                             SharedSettings().simpleReading},
                        model_->Caption(), model_->Row(), 0)});
+}
+
+// --- Cash-book files ------------------------------------------------------------------------
+
+void TMainFormF::FClick(int tag) {
+  ready_ = false;
+  bool made = false;
+  if (tag == 1) {
+    made = RunNewCashBookDialog(this, *db_);
+  } else {
+    // The split date is the first day of the period shown (in day view the day).
+    made = RunSplitDialog(this, *db_, model_->Displayed().start);
+  }
+  // The dialog made the new cash book current; the ledger opens it.
+  if (made) LoadCashBook(SharedSettings().cashBookName);
+  ready_ = true;
+  InputMethodOff();
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::DataMenuSakusei() {
+  QMenu* m = Menu("DataChange");
+  for (QAction* a : m->actions()) {
+    m->removeAction(a);
+    a->deleteLater();
+  }
+  dataMenuNames_ = CashBookNames();
+  int current = 0;
+  for (size_t k = 0; k < dataMenuNames_.size(); ++k) {
+    const int n = static_cast<int>(k + 1);
+    QString caption = Q(dataMenuNames_[k]);
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a name, not an access key
+    QAction* a = AddCommand(m, QString("DataMenu%1").arg(n), caption, n, &TMainFormF::DataHenkoClick);
+    a->setCheckable(true);
+    if (dataMenuNames_[k] == SharedSettings().cashBookName) current = n;
+  }
+  MenuCheckCon("DataMenu", static_cast<int>(dataMenuNames_.size()), current);
+}
+
+void TMainFormF::DataHenkoClick(int n) {
+  if (n < 1 || n > static_cast<int>(dataMenuNames_.size())) return;
+  const std::string name = dataMenuNames_[n - 1];
+  Seti_r& s = SharedSettings();
+  if (name != s.cashBookName) {
+    ready_ = false;
+    std::string password;
+    bool open = true;
+    try {
+      password = ReadStartPassword(CashBookFolder(name));
+    } catch (const std::exception& e) {
+      ShowMessage(this, kConfirm, "出納ファイル「" + name + "」を開けません\n" + e.what());
+      open = false;
+    }
+    if (open && !password.empty()) {
+      // The password dialog checks against the start password in the settings:
+      // the chosen cash book's while it asks, the current one's again if refused.
+      const std::string mine = s.startPassword;
+      s.startPassword = password;
+      open = askPassword_ && askPassword_(this, password);
+      s.startPassword = mine;
+    }
+    if (open) LoadCashBook(name);
+    ready_ = true;
+  }
+  // The check stays on the cash book shown, whichever was chosen.
+  DataMenuSakusei();
+  InputMethodOff();
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::BackUpClick() {
+  ready_ = false;
+  RunBackup(this);
+  ready_ = true;
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::RestoreClick(int tag) {
+  ready_ = false;
+  const bool restored = RunRestore(this, tag);
+  ready_ = true;
+  if (restored) {
+    // The restored data is not backed up at closing; Haset.ini keeps the setting.
+    SharedSettings().autoBackup = false;
+    close();
+    return;
+  }
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::ee1Click() {
+  ready_ = false;
+  const bool imported = RunImportV1(this);
+  ready_ = true;
+  if (imported) {
+    close();
+    return;
+  }
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::closeEvent(QCloseEvent* event) {
+  // Only once a cash book was opened: a start that ended early has nothing new.
+  if (firstDone_ && SharedSettings().autoBackup) AutoBackupAtClose();
+  SfForm::closeEvent(event);
 }
 
 // --- Export -------------------------------------------------------------------------------

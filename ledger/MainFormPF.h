@@ -55,9 +55,30 @@ class TMainFormF : public SfForm {
   void FormActivate() override;
   void AfterHelp() override;  // the row again, from column 0
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // FormClose: the automatic backup
 
  private:
   bool OpenFirstCashBook();  // steps 3 to 6 of the first activation
+  // KankyoRead: the display and cash-book settings and the labels.
+  void ReadBookSettings(const std::string& name);
+  // ReadBookSettings and the loads after an opening: groups and items of the
+  // open db_; gives the start password.
+  std::string KankyoRead(const std::string& name);
+  // The ledger on the open cash book: cash selected, menus built, the period
+  // holding `start` queried and drawn.
+  void StartLedger(DateNumber start);
+  // Opens the cash book `name` in place of the one shown (new, split, switch):
+  // the one shown stays when it cannot be opened (told in a message).
+  bool LoadCashBook(const std::string& name);
+  // File menu: 出納ファイルの新規作成 (Tag 1), 出納ファイルの分割 (Tag 2).
+  void FClick(int tag);
+  // The switch submenu DataChange from the list of cash books, the current one checked.
+  void DataMenuSakusei();
+  void DataHenkoClick(int n);
+  // バックアップ･復元･データ整理 and 別のデータの取り込み.
+  void BackUpClick();
+  void RestoreClick(int tag);
+  void ee1Click();
   bool KeyCommand(int key, Qt::KeyboardModifiers modifiers);  // WMKEYDOWN's keys
   void JClick(int tag);  // 日付操作(&J) paging by Tag: 1..4 page steps, 5 and 6 entry dates
   void SwitchItemCon(int classIndex, int position);  // an item of the 品目別切替 menus
@@ -118,6 +139,7 @@ class TMainFormF : public SfForm {
   MyCalendar calendar_;
   std::optional<LedgerModel> model_;
   std::vector<int> itemTable_[3];
+  std::vector<std::string> dataMenuNames_;  // the switch menu's cash books, entry n at n-1
   EntryClipboard clipboard_;
   int drawnRevision_ = -1;
   bool ready_ = false;

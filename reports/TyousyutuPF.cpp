@@ -158,11 +158,7 @@ bool TTyousyutuF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
           return true;
         }
       }
-      if (focus == button1_ || focus == button2_) {
-        static_cast<QPushButton*>(focus)->click();
-        return true;
-      }
-      return false;
+      return false;  // on a button: the kit presses it
     case Qt::Key_F5:
       TyusyutuGo();
       return true;

@@ -380,9 +380,14 @@ sqlite3* OpenCashBookFile(std::string_view name, const std::filesystem::path& fi
 CashBookDb PrepareSession(const std::string& name, const std::string& password, bool readOnly) {
   std::string problem = CashBookNameProblem(name);
   if (!problem.empty()) throw StorageError(CashBookLabel(name) + "を開けません: " + problem);
+  return PrepareSessionAt(CashBookFolder(name), name, password, readOnly);
+}
+
+CashBookDb PrepareSessionAt(const std::filesystem::path& folder, const std::string& name,
+                            const std::string& password, bool readOnly) {
   auto conn = std::make_unique<CashBookConnection>();
   conn->name = name;
-  conn->folder = CashBookFolder(name);
+  conn->folder = folder;
   std::filesystem::path file = conn->folder / kCashBookFileName;
   int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   conn->db = OpenCashBookFile(name, file, flags, password, &conn->lockWait);
@@ -435,7 +440,11 @@ CashBookDb OpenCashBook(const std::string& name, const std::string& password,
                         PassProgress* progress) {
   std::string problem = CashBookNameProblem(name);
   if (!problem.empty()) throw StorageError(CashBookLabel(name) + "を開けません: " + problem);
-  std::filesystem::path folder = CashBookFolder(name);
+  return OpenCashBookAt(CashBookFolder(name), name, password, progress);
+}
+
+CashBookDb OpenCashBookAt(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& password, PassProgress* progress) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (!std::filesystem::is_directory(folder))
@@ -443,7 +452,7 @@ CashBookDb OpenCashBook(const std::string& name, const std::string& password,
   std::filesystem::create_directories(ProgramFolder() / "dic", ec);
 
   int recorded = ReadRecordedVersion(folder);
-  CashBookDb db = PrepareSession(name, password);
+  CashBookDb db = PrepareSessionAt(folder, name, password);
   db.SetRecordedVersion(recorded);
 
   bool hasKamoku = HasTable(db, "KamokuTable");

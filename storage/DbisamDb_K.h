@@ -166,13 +166,14 @@ class CashBookDb {
   sqlite3* Handle() const;
 
  private:
-  friend CashBookDb PrepareSession(const std::string&, const std::string&, bool);
+  friend CashBookDb PrepareSessionAt(const std::filesystem::path&, const std::string&, const std::string&, bool);
   friend class Statement;
   friend class Transaction;
   friend void UpgradeCashBook(CashBookDb&, PassProgress*);
   explicit CashBookDb(std::unique_ptr<CashBookConnection> conn);
   void SetRecordedVersion(int v);
-  friend CashBookDb OpenCashBook(const std::string&, const std::string&, PassProgress*);
+  friend CashBookDb OpenCashBookAt(const std::filesystem::path&, const std::string&, const std::string&,
+                                   PassProgress*);
   std::unique_ptr<CashBookConnection> conn_;
 };
 
@@ -225,6 +226,12 @@ bool CashBookDataMissing(std::string_view name);
 CashBookDb OpenCashBook(const std::string& name, const std::string& password,
                         PassProgress* progress = nullptr);
 CashBookDb OpenCashBook(const std::string& name);  // with TablePassword()
+// The same two in a folder of the caller's choice (a cash book being made outside
+// dat/, moved in when whole); name is what messages call it.
+CashBookDb PrepareSessionAt(const std::filesystem::path& folder, const std::string& name,
+                            const std::string& password, bool readOnly = false);
+CashBookDb OpenCashBookAt(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& password, PassProgress* progress = nullptr);
 //
 // The long passes below work through the entries in steps of some 50,000 inside
 // one transaction: all or nothing. progress (nullptr: nobody listens) hears

@@ -27,6 +27,10 @@ std::string PassText(LongPass pass) {
     case LongPass::SummaryRebuild: return "集計を作り直しています。しばらくお待ちください";
     // The entries of the items changed, or of all items: worded for both.
     case LongPass::EntrySides: return "データを項目の設定に合わせています。しばらくお待ちください";
+    case LongPass::Split: return "出納ファイルを分割しています。しばらくお待ちください";
+    case LongPass::Backup: return "バックアップしています。しばらくお待ちください";
+    case LongPass::Restore: return "復元しています。しばらくお待ちください";
+    case LongPass::Import: return "出納ファイルを取り込んでいます。しばらくお待ちください";
   }
   return "しばらくお待ちください";
 }

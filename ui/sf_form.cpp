@@ -371,6 +371,14 @@ bool SfForm::StandardKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
   }
   switch (key) {
+    case Qt::Key_Return:
+      // Enter on a button presses it, as Space does: what a keyboard user expects.
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+          button && button->isVisible() && button->isEnabled() && !(modifiers & Qt::AltModifier)) {
+        button->click();
+        return true;
+      }
+      return false;
     case Qt::Key_Escape:
       if (!(standardKeys_ & kEscCloses)) return false;
       if ((standardKeys_ & kEscClearsSelection) && ClearSelection()) return true;

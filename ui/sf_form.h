@@ -136,6 +136,7 @@ class SfForm : public QDialog {
   static SfForm* FormOf(const QObject* object);
 
   // --- standard keys -------------------------------------------------------------
+  // Always: Enter on a focused, enabled button presses it (unless WMKEYDOWN took it).
   enum StandardKey {
     kNoStandardKeys = 0,
     kEscCloses = 1,           // Esc calls Cancel()

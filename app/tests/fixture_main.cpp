@@ -37,6 +37,17 @@
 //                                           root, made when missing
 //   saifuna2_fixture expect-file PATH SHA256 exit status 1 unless the file PATH (from the
 //                                           data root) has that SHA-256 (hex)
+//   saifuna2_fixture backup-folder PATH     Haset.ini's manual backup folder is PATH of the
+//                                           data root
+//   saifuna2_fixture snapshot PATH STAMP    a backup of every cash book into PATH (from the
+//                                           data root) under STAMP, as the program makes one
+//   saifuna2_fixture expect-snapshots PATH LIST  exit status 1 unless the snapshots in PATH
+//                                           are LIST (stamps separated by ":")
+//   saifuna2_fixture v1-export NAME         an earlier generation's export NAME in the
+//                                           documents folder's "Saifuna１エクスポート":
+//                                           Shift-JIS, quoted texts (one with a comma), a
+//                                           start password (code 99), an old item 150, a
+//                                           line that cannot be read
 // Exit status 2 for a command line that is not one of these.
 
 #include <cstdio>
@@ -49,6 +60,9 @@
 
 #include <QCryptographicHash>
 
+#include "files/backup.h"
+#include "files/import_v1.h"
+#include "files/restore.h"
 #include "foundation/codepage.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
@@ -373,6 +387,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s has SHA-256 %s, expected %s\n", file.c_str(), got.c_str(), argv[3]);
         return 1;
       }
+    } else if (command == "backup-folder") {
+      const std::filesystem::path folder = sf::ProgramFolder() / std::filesystem::u8path(name);
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyBackupFolder, folder.string());
+    } else if (command == "snapshot") {
+      if (argc < 4) return 2;
+      sf::BackupToPlace(sf::ProgramFolder() / std::filesystem::u8path(name), argv[3]);
+    } else if (command == "expect-snapshots") {
+      if (argc < 4) return 2;
+      std::string got;
+      for (const std::string& n : sf::SnapshotNames(sf::ProgramFolder() / std::filesystem::u8path(name)))
+        got += (got.empty() ? "" : ":") + n;
+      if (got != argv[3]) {
+        std::fprintf(stderr, "snapshots %s, expected %s\n", got.c_str(), argv[3]);
+        return 1;
+      }
+    } else if (command == "v1-export") {
+      const std::filesystem::path folder = sf::ImportFolder() / std::filesystem::u8path(name);
+      std::filesystem::create_directories(folder);
+      sf::WriteCp932Lines(folder / "科目_t.csv", {"0,\"現金\",10000,1,\"\"", "1,\"郵便貯金\",50000,1,\"Y\"",
+                                                 "101,\"給料\",0,1,\"\"", "150,\"お年玉\",0,1,\"\"",
+                                                 "201,\"食費\",0,1,\"S\"", "202,\"雑費\",0,0,\"\""});
+      sf::WriteCp932Lines(folder / "仕訳_t.csv", {"20110401,0,101,\"4月分,手当込み\",250000",
+                                                 "20110402,201,0,\"やさい\",980",
+                                                 "20110403,0,150,\"祖母から\",3000000000",
+                                                 "20110404,202,1,\"\",500",
+                                                 "20110405,201,0,\"読めない行\",abc"});
+      sf::WriteCp932Lines(folder / "memo_t.csv", {"20110401,\"新しい家計簿\""});
+      sf::WriteCp932Lines(folder / "環境設定_t.csv", {"99,\"abc\"", "104,\"4\""});
     } else {
       std::fprintf(stderr, "unknown command %s\n", command.c_str());
       return 2;

@@ -21,6 +21,11 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home)
 set(ENV{SAIFUNA2_HOME} ${WORK}/home)
 set(ENV{SAIFUNA2_TODAY} ${TODAY})
+# Backups made by the run (also the automatic one at closing) are stamped 10:00 of that day.
+set(ENV{SAIFUNA2_NOW} ${TODAY}1000)
+# The documents folder (where earlier-generation exports are looked for) is the run's own.
+file(MAKE_DIRECTORY ${WORK}/documents)
+set(ENV{XDG_DOCUMENTS_DIR} ${WORK}/documents)
 set(ENV{LANG} C.UTF-8)
 unset(ENV{SAIFUNA2_SPEECH})
 
