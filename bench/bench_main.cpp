@@ -73,6 +73,8 @@
 // new snapshot, 復元 of a snapshot over dat/ (mb: the size of dat/).
 // Split/n: 出納ファイルの分割 of a copy at 2011-01-01, the middle of its years.
 // ImportV1/n: an earlier generation's export of n entries brought in.
+// AlmanacGenerate: Calender.txt's lines for 1873-2100 computed as the build
+// does; CalendarOpen: えとカレンダー opened on the shipped file until drawn.
 // Totals{Combined,Cash} a year by month and day (Tag 4), 総合 and 単体 of cash,
 // one Page Up or Page Down. The moves go forward through the book's 20 years and
 // back again, so every period holds entries.
@@ -117,6 +119,9 @@
 #include "files/import_v1.h"
 #include "files/restore.h"
 #include "foundation/codepage.h"
+#include "foundation/folders.h"
+#include "tools/CalenderPF.h"
+#include "tools/almanac/almanac.h"
 #include "foundation/ini.h"
 #include "reports/TyusyutuitiranPF.h"
 #include "reports/extraction.h"
@@ -1397,6 +1402,47 @@ void BM_ExtractionResults(benchmark::State& state, int book, ExtractionKind kind
   state.counters["rss_mb"] = rss / n;
 }
 
+// --- Calendar ------------------------------------------------------------------------
+
+// The almanac of 1873-2100 computed and its lines made, as the build writes
+// Calender.txt (lines: how many).
+void BM_AlmanacGenerate(benchmark::State& state) {
+  size_t lines = 0;
+  for (auto _ : state) {
+    const sf::almanac::Almanac a(1873, 2100);
+    lines = a.CalenderLines().size();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
+// えとカレンダー opened on the shipped Calender.txt of every year (today's year
+// shown) until its grid is painted; closed untimed.
+void BM_CalendarOpen(benchmark::State& state) {
+  const fs::path file = RedirectedProgramFile("Calender.txt");
+  if (!fs::exists(file)) {
+    state.SkipWithError("no Calender.txt in the share folder");
+    return;
+  }
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto window = std::make_unique<TCalenderF>(nullptr, file);
+    ViewportPaints paints(window->Grid1()->viewport());
+    window->show();
+    const auto limit = Clock::now();
+    while (paints.Count() == 0 && Seconds(limit, Clock::now()) < 60) QApplication::processEvents();
+    const auto t1 = Clock::now();
+    if (paints.Count() == 0 || window->Rows().empty()) {
+      state.SkipWithError("the month was not drawn");
+      return;
+    }
+    state.SetIterationTime(Seconds(t0, t1));
+    window->Pending().Cancel();
+    window.reset();
+    QApplication::processEvents();
+  }
+  state.counters["mb"] = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+}
+
 // The book as the benchmarks' names show it.
 std::string BookArg(int book) { return book == kOneDateBook ? "oneday" : std::to_string(book); }
 
@@ -1509,6 +1555,12 @@ void RegisterAll() {
   benchmark::RegisterBenchmark("Restore", BM_Restore)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
   benchmark::RegisterBenchmark("Split", BM_Split)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
   benchmark::RegisterBenchmark("ImportV1", BM_ImportV1)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+  // The almanac: the file computed, the window opened on it.
+  benchmark::RegisterBenchmark("AlmanacGenerate", BM_AlmanacGenerate)->Unit(benchmark::kMillisecond)->Iterations(2);
+  benchmark::RegisterBenchmark("CalendarOpen", BM_CalendarOpen)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
   // Extraction: the criteria run and the results window drawn.
   for (int n : kSizes) {
     const struct {

@@ -16,6 +16,7 @@
 #include "files/SinkiFormAddPF.h"
 #include "files/book_files.h"
 #include "files/file_commands.h"
+#include "tools/calendar_commands.h"
 #include "entry/GroupHenPF.h"
 #include "entry/HinmokuSetPF.h"
 #include "entry/InputPF.h"
@@ -418,6 +419,9 @@ void TMainFormF::BuildMenus() {
   AddCommand(info, "I6", "ヘルプを開く(&H)      F1", 6, &TMainFormF::OpenHelpCon);
   AddCommand(info, "I7", "ヘルプテキストファイルを開く(&M)", 7,
              [](int) { ShellOpen(HelpFilePath().string()); });
+  QMenu* calendar = AddMenu("CalenderMenu", "カレンダー(&C)", info);
+  AddCommand(calendar, "N1", "えとカレンダー(&C)", 1, &TMainFormF::CalenderClick);
+  AddCommand(calendar, "N14", "マイカレンダー編集(&E)", 2, &TMainFormF::CalenderClick);
   // Shown for reading: where the data lives and which version this is.
   AddInfoItem(info, "I4", "現データ", 4);
   AddInfoItem(info, "Verinfo",
@@ -679,6 +683,14 @@ void TMainFormF::DataHenkoClick(int n) {
   // The check stays on the cash book shown, whichever was chosen.
   DataMenuSakusei();
   InputMethodOff();
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::CalenderClick(int tag) {
+  ready_ = false;
+  if (tag == 1) RunCalendar(this);
+  else EditMyCalendar(this);
+  ready_ = true;
   Show({{}, model_->AnnounceLedger()});
 }
 
