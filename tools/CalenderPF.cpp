@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -83,6 +85,10 @@ TCalenderF::TCalenderF(QWidget* parent, std::filesystem::path file)
   setTabOrder(combo_, sign_);
   setTabOrder(sign_, months_);
   setTabOrder(months_, grid_);
+  // All seven columns in sight at once, also at the larger zooms (a kept place
+  // wins when it restores).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size() * 3 / 4);
+  setWindowState(windowState() | Qt::WindowMaximized);
 
   if (file.empty()) file = RedirectedProgramFile(kCalenderFileName);
   std::error_code ec;

@@ -193,7 +193,9 @@ class CalendarWindowTests : public QObject {
     sf::TCalenderF cal(nullptr, file_);
     ShowAndFocus(&cal);
     QCOMPARE(cal.Grid1()->ColWidth(2), 150);
-    QCOMPARE(cal.Grid1()->ColWidth(6), 140);
+    QCOMPARE(cal.Grid1()->ColWidth(4), 90);
+    // 選日 takes the width the window has to spare beyond its stored one.
+    QVERIFY(cal.Grid1()->ColWidth(6) >= 140);
   }
 
   // The door the ledger opens: the shipped almanac in the program folder.
