@@ -15,7 +15,26 @@ namespace {
 
 // What the readers are given for the titles that they would misread.
 const char* const kTitles[kCalenderColumns] = {"日", "曜", "雑節", "六曜", "旧暦", "干支", "選日"};
-const char* const kReadingNames[kCalenderColumns] = {"日", "曜", "雑節", "六曜", "旧暦", "えと", "せんじつ"};
+// 雑節 is said in kana as 干支 and 選日 are: the Japanese voice reads it ざつぶし.
+const char* const kReadingNames[kCalenderColumns] = {"日", "曜", "ざっせつ", "六曜", "旧暦", "えと", "せんじつ"};
+
+// Almanac words the Japanese voice misreads (雨水 as あまみず, 大雪 as おおゆき,
+// 二百十日 as にひゃくじゅうにち ...), said in kana; the screen keeps the kanji.
+struct SpokenWord {
+  std::string_view written, said;
+};
+constexpr SpokenWord kSpokenWords[] = {
+    {"雨水", "うすい"},     {"芒種", "ぼうしゅ"},         {"白露", "はくろ"},
+    {"霜降", "そうこう"},   {"小雪", "しょうせつ"},       {"大雪", "たいせつ"},
+    {"二百十日", "にひゃくとおか"}, {"二百二十日", "にひゃくはつか"}, {"十方暮", "じっぽうぐれ"},
+};
+
+std::string Said(std::string text) {
+  for (const SpokenWord& w : kSpokenWords)
+    for (size_t at = text.find(w.written); at != std::string::npos; at = text.find(w.written, at + w.said.size()))
+      text.replace(at, w.written.size(), w.said);
+  return text;
+}
 
 bool StartsHeader(std::string_view line) { return !line.empty() && line[0] == '['; }
 
@@ -101,7 +120,7 @@ bool ParseDayLine(std::string_view line, int year, CalendarDay& day) {
 std::string Reading(const std::string& value, int col) {
   if (col == 0) return value + "日";
   if (col == 1) return value + "曜";
-  return std::string(kReadingNames[col]) + " " + value;
+  return std::string(kReadingNames[col]) + " " + Said(value);
 }
 
 }  // namespace
@@ -255,7 +274,7 @@ std::string CalendarEndText(const std::vector<CalendarDay>& rows, int row) {
   const int last = kCalenderColumns - 1;
   std::string cell;
   if (row >= 1 && row <= static_cast<int>(rows.size())) cell = CalendarCell(rows[row - 1], last);
-  return std::string(kRightEdgeWord) + kReadingNames[last] + " " + cell;
+  return std::string(kRightEdgeWord) + kReadingNames[last] + " " + Said(cell);
 }
 
 std::string CalendarRowText(const std::vector<CalendarDay>& rows, int row) {

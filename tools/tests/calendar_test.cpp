@@ -111,7 +111,7 @@ TEST_F(CalendarGridTest, CellsAreReadValueFirstOrByTheirReadingName) {
   };
   for (const Case& c : std::vector<Case>{{0, 1, "1日"},
                                          {1, 1, "金曜"},
-                                         {2, 2, "雑節 八十八夜"},
+                                         {2, 2, "ざっせつ 八十八夜"},
                                          {3, 1, "六曜 先負"},
                                          {4, 1, "旧暦 2月28日"},
                                          {5, 1, "えと 己巳"},
@@ -119,14 +119,21 @@ TEST_F(CalendarGridTest, CellsAreReadValueFirstOrByTheirReadingName) {
     EXPECT_EQ(sf::ReadCell(g, c.col, c.row), c.text) << c.col << "," << c.row;
   }
   // A blank cell read alone says so (the log speech backend runs the second reader).
-  EXPECT_EQ(sf::ReadCell(g, 2, 1).rfind("雑節 ", 0), 0u);
-  EXPECT_GT(sf::ReadCell(g, 2, 1).size(), std::string("雑節 ").size());
+  EXPECT_EQ(sf::ReadCell(g, 2, 1).rfind("ざっせつ ", 0), 0u);
+  EXPECT_GT(sf::ReadCell(g, 2, 1).size(), std::string("ざっせつ ").size());
+
+  // Words the voice misreads are said in kana; the screen keeps the kanji.
+  const std::vector<CalendarDay> misread = {{20111207, 12, 7, "大雪", "先勝", "11月13日", "甲子", "十方暮・天赦日"}};
+  const sf::GridDescription m = sf::CalendarGrid(misread);
+  EXPECT_EQ(sf::ReadCell(m, 2, 1), "ざっせつ たいせつ");
+  EXPECT_EQ(sf::ReadCell(m, 6, 1), "せんじつ じっぽうぐれ・天赦日");
+  EXPECT_EQ(sf::CalendarCell(misread[0], 2), "大雪");
 }
 
 TEST_F(CalendarGridTest, MovesReadRowsAndEdges) {
   const sf::GridDescription g = sf::CalendarGrid(rows);
   // Down from row 1 column 2: the new row from column 2, empty cells left out.
-  EXPECT_EQ(sf::GridUpDown(g, 1, 2, true).text, " 雑節 八十八夜 六曜 仏滅 旧暦 2月29日 えと 庚午 せんじつ 天一天上");
+  EXPECT_EQ(sf::GridUpDown(g, 1, 2, true).text, " ざっせつ 八十八夜 六曜 仏滅 旧暦 2月29日 えと 庚午 せんじつ 天一天上");
   EXPECT_EQ(sf::GridUpDown(g, 2, 5, true).text, "ｼﾀﾊｼ  えと 庚午 せんじつ 天一天上");
   EXPECT_EQ(sf::GridUpDown(g, 1, 0, false).text, "ｳｴﾊｼ  1日 金曜 六曜 先負 旧暦 2月28日 えと 己巳");
   EXPECT_EQ(sf::GridLeftRight(g, 1, 0, false).text, "ﾋﾀﾞﾘﾊｼ 1日");

@@ -82,7 +82,7 @@ class CalendarWindowTests : public QObject {
     QCOMPARE(Key(Qt::Key_Up), (V{"ｳｴﾊｼ  1日 金曜 六曜 先負 旧暦 2月28日 えと 己巳"}));
     QCOMPARE(Key(Qt::Key_Left), (V{"ﾋﾀﾞﾘﾊｼ 1日"}));
     QCOMPARE(Key(Qt::Key_Right), (V{"金曜"}));
-    QCOMPARE(Key(Qt::Key_Down), (V{" 土曜 雑節 八十八夜 六曜 仏滅 旧暦 2月29日 えと 庚午 せんじつ 天一天上"}));
+    QCOMPARE(Key(Qt::Key_Down), (V{" 土曜 ざっせつ 八十八夜 六曜 仏滅 旧暦 2月29日 えと 庚午 せんじつ 天一天上"}));
     QCOMPARE(cal.Grid1()->Row(), 2);
     QCOMPARE(cal.Grid1()->Col(), 1);
     QCOMPARE(Key(Qt::Key_Home), (V{"ﾋﾀﾞﾘﾊｼ 日 2"}));
