@@ -9,7 +9,9 @@
 #include "entry/InputPF.h"
 #include "files/SinkiFormAddPF.h"
 #include "files/file_commands.h"
+#include "foundation/folders.h"
 #include "ledger/MainFormPF.h"
+#include "online/version_check.h"
 #include "tools/HelpPF.h"
 #include "speech/speech_service.h"
 #include "ui/script_runner.h"
@@ -22,6 +24,8 @@ QWidget* NewLedgerWindow() {
   // A restore or a split that a killed program left half-way is finished or
   // undone before any cash book is listed.
   sf::RecoverFileOperations();
+  // A version-up program fetched by an earlier run is not kept about.
+  sf::RemoveVersionUpLeftovers(sf::ProgramFolder());
   auto* ledger = new sf::TMainFormF();
   ledger->SetCreateFirstCashBook([](QWidget* parent) { return sf::RunFirstCashBookDialog(parent); });
   // The dialog itself refuses a wrong password and lets the user try again;

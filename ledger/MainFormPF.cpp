@@ -16,6 +16,7 @@
 #include "files/SinkiFormAddPF.h"
 #include "files/book_files.h"
 #include "files/file_commands.h"
+#include "online/online_commands.h"
 #include "tools/calendar_commands.h"
 #include "entry/GroupHenPF.h"
 #include "entry/HinmokuSetPF.h"
@@ -419,6 +420,9 @@ void TMainFormF::BuildMenus() {
   AddCommand(info, "I6", "ヘルプを開く(&H)      F1", 6, &TMainFormF::OpenHelpCon);
   AddCommand(info, "I7", "ヘルプテキストファイルを開く(&M)", 7,
              [](int) { ShellOpen(HelpFilePath().string()); });
+  QMenu* online = AddMenu("OnlineMenu", kOnlineMenuCaption, info);
+  for (const OnlineMenuItem& item : kOnlineMenuItems)
+    AddCommand(online, item.name, item.caption, item.tag, &TMainFormF::OnLineClick)->setVisible(item.visible);
   QMenu* calendar = AddMenu("CalenderMenu", "カレンダー(&C)", info);
   AddCommand(calendar, "N1", "えとカレンダー(&C)", 1, &TMainFormF::CalenderClick);
   AddCommand(calendar, "N14", "マイカレンダー編集(&E)", 2, &TMainFormF::CalenderClick);
@@ -683,6 +687,18 @@ void TMainFormF::DataHenkoClick(int n) {
   // The check stays on the cash book shown, whichever was chosen.
   DataMenuSakusei();
   InputMethodOff();
+  Show({{}, model_->AnnounceLedger()});
+}
+
+void TMainFormF::OnLineClick(int tag) {
+  ready_ = false;
+  const bool closing = sf::OnLineClick(this, tag);
+  ready_ = true;
+  if (closing) {
+    // The version-up program just started replaces the program's files.
+    close();
+    return;
+  }
   Show({{}, model_->AnnounceLedger()});
 }
 

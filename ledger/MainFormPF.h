@@ -76,6 +76,7 @@ class TMainFormF : public SfForm {
   void DataMenuSakusei();
   void DataHenkoClick(int n);
   // バックアップ･復元･データ整理 and 別のデータの取り込み.
+  void OnLineClick(int tag);    // the オンライン submenu by Tag
   void CalenderClick(int tag);  // 1 えとカレンダー, 2 マイカレンダー編集
   void BackUpClick();
   void RestoreClick(int tag);

@@ -21,6 +21,7 @@ packages=(
   xvfb xauth at-spi2-core dbus python3-dbus python3-gi libglib2.0-bin
   fonts-noto-cjk
   poppler-utils
+  python3-aiosmtpd
   cups-daemon cups-client cups-filters-core-drivers
 )
 # The print server is for a test's private queue only: without what it

@@ -48,6 +48,10 @@
 //                                           Shift-JIS, quoted texts (one with a comma), a
 //                                           start password (code 99), an old item 150, a
 //                                           line that cannot be read
+//   saifuna2_fixture online-site VERSION    the download area of a run with server=http:
+//                                           set.ini offering VERSION (x 1000) and a help
+//                                           of 2030-01-02 ("■新しいヘルプ"), signed with
+//                                           the tests' key, which Haset.ini then trusts
 // Exit status 2 for a command line that is not one of these.
 
 #include <cstdio>
@@ -64,6 +68,9 @@
 #include "files/import_v1.h"
 #include "files/restore.h"
 #include "foundation/codepage.h"
+#include "online/cab_archive.h"
+#include "online/online_settings.h"
+#include "online/tests/test_signing.h"
 #include "foundation/folders.h"
 #include "foundation/ini.h"
 #include "storage/SaifunaKansuuP.h"
@@ -402,6 +409,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snapshots %s, expected %s\n", got.c_str(), argv[3]);
         return 1;
       }
+    } else if (command == "online-site") {
+      const std::filesystem::path site = sf::ProgramFolder() / "site";
+      const std::string port = sf::ReadFileBytes(sf::ProgramFolder() / "site.port");
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyDownloadBase, "http://127.0.0.1:" + port);
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeySigningKey, sf::test::TestPublicKeyHex());
+      std::ofstream(site / "set.ini", std::ios::binary) << "[Saifuna2]\r\nVer=" << name << "\r\nHELP=20300102\r\n";
+      const std::filesystem::path source = sf::ProgramFolder() / "helpsource";
+      std::filesystem::create_directories(source);
+      sf::WriteCp932File(source / "sf2help.txt", "Saifuna2 ヘルプ\r\n■新しいヘルプ\r\nオンラインで届いたヘルプです。\r\n");
+      sf::CreateCab(source, site / "sf2help.cab");
+      std::filesystem::remove_all(source);
+      std::ofstream(site / "sf2help.cab.sig", std::ios::binary)
+          << sf::test::Sign(sf::ReadFileBytes(site / "sf2help.cab"));
     } else if (command == "v1-export") {
       const std::filesystem::path folder = sf::ImportFolder() / std::filesystem::u8path(name);
       std::filesystem::create_directories(folder);

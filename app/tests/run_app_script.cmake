@@ -15,6 +15,9 @@
 #   NAME.catalogue beside SCRIPT, when present: the items and groups of 家計
 #           after the last run (saifuna2_fixture catalogue), compared byte for byte
 #   CHECK   fixture commands after the run, as SETUP
+#   SERVER  http: online/tests/servers.py (SERVERS_PY) serves WORK/home/site on
+#           127.0.0.1 during the setup, the runs and the check; its port in
+#           WORK/home/site.port. It ends with the run (or after 300 s at most).
 #   UNTOUCHED when ON, every file under the data root's dat folder and Haset.ini
 #           must be byte for byte what they were before the run
 file(REMOVE_RECURSE ${WORK})
@@ -50,6 +53,28 @@ function(data_digest out)
   endforeach()
   set(${out} "${digest}" PARENT_SCOPE)
 endfunction()
+
+function(stop_server)
+  if(SERVER STREQUAL "http")
+    # The server's command line names this run's folder: nothing else matches.
+    execute_process(COMMAND pkill -f "servers.py http ${WORK}/home/site" OUTPUT_QUIET ERROR_QUIET)
+  endif()
+endfunction()
+if(SERVER STREQUAL "http")
+  stop_server()  # one a failed earlier run of this script left
+  file(MAKE_DIRECTORY ${WORK}/home/site)
+  # In the background, bounded in time: a failed run cannot leave it behind for long.
+  execute_process(COMMAND sh -c "timeout 300 python3 '${SERVERS_PY}' http '${WORK}/home/site' '${WORK}/home/site.port' >/dev/null 2>&1 &")
+  foreach(i RANGE 100)
+    if(EXISTS ${WORK}/home/site.port)
+      break()
+    endif()
+    execute_process(COMMAND sleep 0.1)
+  endforeach()
+  if(NOT EXISTS ${WORK}/home/site.port)
+    message(FATAL_ERROR "the local web server did not start")
+  endif()
+endif()
 
 if(SETUP)
   run_fixture("${SETUP}")
@@ -121,3 +146,4 @@ endif()
 if(CHECK)
   run_fixture("${CHECK}")
 endif()
+stop_server()
