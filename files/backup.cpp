@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -12,7 +11,6 @@
 #include <string>
 #include <system_error>
 #include <optional>
-#include <thread>
 
 #include "files/file_commands.h"
 #include "foundation/errors.h"
@@ -20,12 +18,6 @@
 #include "foundation/ini.h"
 #include "foundation/text.h"
 #include "storage/DbisamDb_K.h"
-
-// The SQLCipher build of the header: sqlite3_key is declared only with this.
-#ifndef SQLITE_HAS_CODEC
-#define SQLITE_HAS_CODEC 1
-#endif
-#include <sqlcipher/sqlite3.h>
 
 namespace sf {
 
@@ -178,85 +170,25 @@ class ByteProgress {
   std::int64_t done_ = 0;
 };
 
-std::string SqliteReason(sqlite3* db, int rc) {
-  const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return text ? text : sqlite3_errstr(rc);
-}
-
 // One cash book's database through the online backup: a consistent picture of
 // its last commit, whatever another connection is writing meanwhile.
 void CopyDatabase(const std::string& book, const fs::path& sourceFolder, const fs::path& targetFile,
                   const std::string& password, ByteProgress& progress, std::int64_t fileBytes) {
   const std::string failed = "出納ファイル「" + book + "」をバックアップできません: ";
-  CashBookDb source = [&] {
-    try {
-      // Read-write, as the ledger opens it: a journal left by a killed program is
-      // rolled back first.
-      return PrepareSessionAt(sourceFolder, book, password);
-    } catch (const StorageError& e) {
-      throw FileError(failed + e.what());
-    }
-  }();
-  const std::int64_t pageSize = source.QueryInt("PRAGMA cipher_page_size").value_or(kCipherPageSize);
-
-  sqlite3* target = nullptr;
-  auto closeTarget = [&] {
-    if (target) sqlite3_close_v2(target);
-    target = nullptr;
-  };
-  int rc = sqlite3_open_v2(targetFile.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_key(target, password.data(), static_cast<int>(password.size()));
-  if (rc == SQLITE_OK) {
-    const std::string pragma = "PRAGMA cipher_page_size=" + std::to_string(pageSize);
-    rc = sqlite3_exec(target, pragma.c_str(), nullptr, nullptr, nullptr);
+  try {
+    // Read-write, as the ledger opens it: a journal left by a killed program is
+    // rolled back first.
+    CashBookDb source = PrepareSessionAt(sourceFolder, book, password);
+    BackUpDatabase(source, password, targetFile, [&](int done, int total) {
+      if (total > 0) progress.Partial(std::min<std::int64_t>(fileBytes, fileBytes * done / total));
+    });
+  } catch (const StorageError& e) {
+    throw FileError(failed + e.what());
   }
-  if (rc != SQLITE_OK) {
-    const std::string reason = SqliteReason(target, rc);
-    closeTarget();
-    throw FileError(failed + targetFile.string() + " (" + reason + ")");
-  }
-  sqlite3_backup* copy = sqlite3_backup_init(target, "main", source.Handle(), "main");
-  if (!copy) {
-    const std::string reason = SqliteReason(target, SQLITE_ERROR);
-    closeTarget();
-    throw FileError(failed + reason);
-  }
-  int busyRounds = 0;
-  for (;;) {
-    rc = sqlite3_backup_step(copy, 4096);
-    if (rc == SQLITE_DONE) break;
-    if (rc == SQLITE_OK) {
-      const int total = sqlite3_backup_pagecount(copy);
-      const int left = sqlite3_backup_remaining(copy);
-      progress.Partial(std::min<std::int64_t>(fileBytes, std::int64_t(total - left) * pageSize));
-      continue;
-    }
-    // Another program commits: wait for it, as long as the cash book's own
-    // lock waiting would.
-    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busyRounds < 300) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      continue;
-    }
-    break;
-  }
-  const int finished = sqlite3_backup_finish(copy);
-  if (rc != SQLITE_DONE || finished != SQLITE_OK) {
-    const std::string reason = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                                   ? std::string("ほかのプログラムが使用中です")
-                                   : SqliteReason(target, rc != SQLITE_DONE ? rc : finished);
-    closeTarget();
-    throw FileError(failed + reason);
-  }
-  closeTarget();
 }
 
 // The rest of a cash book's folder (DataSet.ini, ver.ini, ...) as files; the
 // database's own journals are not part of a snapshot.
-bool IsDatabaseCompanion(const std::string& name) {
-  const std::string db(kCashBookFileName);
-  return name == db + "-journal" || name == db + "-wal" || name == db + "-shm";
-}
-
 void CopyPlain(const fs::path& from, const fs::path& to, ByteProgress& progress) {
   std::error_code ec;
   if (fs::is_directory(from, ec)) {

@@ -1,10 +1,5 @@
 #include "online/mail_archive.h"
 
-#include <sqlite3.h>
-
-#include <chrono>
-#include <thread>
-
 #include "foundation/errors.h"
 #include "foundation/ini.h"
 #include "foundation/lockfile.h"
@@ -20,41 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // The database of the cash book as of its last commit, keyed as the original.
-void BackUpDatabase(const std::string& book, const fs::path& folder, const fs::path& target,
+void CopyCashBookDatabase(const std::string& book, const fs::path& folder, const fs::path& target,
                     const std::string& password) {
-  const std::string failed = "出納ファイル「" + book + "」を取り出せません";
-  CashBookDb source = PrepareSessionAt(folder, book, password, /*readOnly=*/true);
-  const std::int64_t pageSize = source.QueryInt("PRAGMA cipher_page_size").value_or(kCipherPageSize);
-  sqlite3* out = nullptr;
-  int rc = sqlite3_open_v2(target.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_key(out, password.data(), static_cast<int>(password.size()));
-  if (rc == SQLITE_OK) {
-    const std::string pragma = "PRAGMA cipher_page_size=" + std::to_string(pageSize);
-    rc = sqlite3_exec(out, pragma.c_str(), nullptr, nullptr, nullptr);
+  try {
+    CashBookDb source = PrepareSessionAt(folder, book, password, /*readOnly=*/true);
+    BackUpDatabase(source, password, target);
+  } catch (const StorageError& e) {
+    throw FileError("出納ファイル「" + book + "」を取り出せません（" + std::string(e.what()) + "）");
   }
-  sqlite3_backup* copy = rc == SQLITE_OK ? sqlite3_backup_init(out, "main", source.Handle(), "main") : nullptr;
-  if (!copy) {
-    const std::string reason = out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
-    sqlite3_close_v2(out);
-    throw FileError(failed + "（" + reason + "）");
-  }
-  for (int busy = 0;;) {
-    rc = sqlite3_backup_step(copy, -1);
-    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 300) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));  // another program commits
-      continue;
-    }
-    break;
-  }
-  const int finished = sqlite3_backup_finish(copy);
-  sqlite3_close_v2(out);
-  if (rc != SQLITE_DONE || finished != SQLITE_OK)
-    throw FileError(failed + "（" + std::string(sqlite3_errstr(rc != SQLITE_DONE ? rc : finished)) + "）");
-}
-
-bool DatabaseCompanion(const std::string& name) {
-  const std::string db(kCashBookFileName);
-  return name == db + "-journal" || name == db + "-wal" || name == db + "-shm";
 }
 
 struct MarkerGuard {
@@ -91,8 +59,8 @@ PackResult PackCashBook(const std::string& book, const fs::path& programFolder, 
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().filename().string();
-      if (DatabaseCompanion(name)) continue;
-      if (name == kCashBookFileName) BackUpDatabase(book, folder, staging / name, tablePassword);
+      if (IsDatabaseCompanion(name)) continue;
+      if (name == kCashBookFileName) CopyCashBookDatabase(book, folder, staging / name, tablePassword);
       else fs::copy_file(entry.path(), staging / name);
     }
     const fs::path plain = scratch.Path() / std::string(kMailArchiveName);

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -226,6 +227,16 @@ bool CashBookDataMissing(std::string_view name);
 CashBookDb OpenCashBook(const std::string& name, const std::string& password,
                         PassProgress* progress = nullptr);
 CashBookDb OpenCashBook(const std::string& name);  // with TablePassword()
+// A copy of the cash book's database as of its last commit (SQLCipher's online
+// backup, consistent while other connections write), written to file under the
+// same password and page size. onPages(done, total) hears the pages copied.
+// Raises StorageError with the reason; a half-written file may be left at file.
+using BackupPages = std::function<void(int done, int total)>;
+void BackUpDatabase(CashBookDb& source, const std::string& password, const std::filesystem::path& file,
+                    const BackupPages& onPages = {});
+// The database's own journal files beside it (never part of a copy).
+bool IsDatabaseCompanion(std::string_view name);
+
 // The same two in a folder of the caller's choice (a cash book being made outside
 // dat/, moved in when whole); name is what messages call it.
 CashBookDb PrepareSessionAt(const std::filesystem::path& folder, const std::string& name,
