@@ -118,6 +118,7 @@
 #include "files/book_files.h"
 #include "files/import_v1.h"
 #include "files/restore.h"
+#include "files/staging.h"
 #include "foundation/codepage.h"
 #include "foundation/folders.h"
 #include "tools/CalenderPF.h"
@@ -1208,14 +1209,6 @@ class SoloRoot {
   fs::path root_;
 };
 
-double MegabytesIn(const fs::path& folder) {
-  std::uintmax_t bytes = 0;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) bytes += it->file_size(ec);
-  return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
 // ﾊﾞックアップ of dat/ holding the one book: every snapshot made anew under its
 // own stamp (three generations kept).
 void BM_Backup(benchmark::State& state) {
@@ -1228,7 +1221,7 @@ void BM_Backup(benchmark::State& state) {
     std::snprintf(stamp, sizeof stamp, "20261218%04d", n++);
     BackupToPlace(place, stamp);
   }
-  state.counters["mb"] = MegabytesIn(solo.Root() / "dat");
+  state.counters["mb"] = static_cast<double>(FolderBytes(solo.Root() / "dat")) / (1024.0 * 1024.0);
 }
 
 // 復元 of a snapshot of the one book over dat/ (the snapshot made untimed first).
@@ -1238,7 +1231,7 @@ void BM_Restore(benchmark::State& state) {
   const fs::path place = solo.Root() / "BackUpPh";
   BackupToPlace(place, "202612180000");
   for (auto _ : state) RestoreSnapshot(place / "202612180000");
-  state.counters["mb"] = MegabytesIn(solo.Root() / "dat");
+  state.counters["mb"] = static_cast<double>(FolderBytes(solo.Root() / "dat")) / (1024.0 * 1024.0);
 }
 
 // 出納ファイルの分割 of a copy of the book at the middle of its years (2011-01-01):

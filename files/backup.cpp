@@ -54,12 +54,6 @@ std::string StampOfWorkName(const std::string& name, std::string_view prefix) {
   return dash == std::string::npos ? std::string() : rest.substr(dash + 1);
 }
 
-bool ProcessRunning(long pid) {
-  if (pid <= 0) return false;
-  if (pid == getpid()) return true;
-  return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) == 0;
-}
-
 // A killed backup leaves its work folders in the place: a half-built snapshot is
 // dropped, a snapshot set aside for one of the same minute goes back when its
 // replacement never arrived.
@@ -69,7 +63,7 @@ void ClearStaleWork(const fs::path& place) {
     if (!IsOwnWorkName(name)) continue;
     const bool aside = name.rfind(kAsidePrefix, 0) == 0;
     const std::string_view prefix = aside ? kAsidePrefix : kPartPrefix;
-    if (ProcessRunning(PidOfWorkName(name, prefix))) continue;
+    if (ProgramRunning(PidOfWorkName(name, prefix))) continue;
     if (aside) {
       const std::string stamp = StampOfWorkName(name, prefix);
       if (!stamp.empty() && !fs::exists(place / stamp, ec)) {
@@ -134,17 +128,6 @@ class SnapshotBuild {
   bool published_ = false;
 };
 
-// Bytes of everything under dat/, the backup's progress total.
-std::int64_t TreeBytes(const fs::path& folder) {
-  std::int64_t total = 0;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fe;
-    if (it->is_regular_file(fe)) total += static_cast<std::int64_t>(it->file_size(fe));
-  }
-  return total;
-}
-
 class ByteProgress {
  public:
   ByteProgress(PassProgress* progress, std::int64_t total) : progress_(progress), total_(total) {
@@ -193,7 +176,7 @@ void CopyPlain(const fs::path& from, const fs::path& to, ByteProgress& progress)
   std::error_code ec;
   if (fs::is_directory(from, ec)) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (!ec) progress.Add(TreeBytes(to));
+    if (!ec) progress.Add(FolderBytes(to));
   } else {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (!ec) progress.Add(static_cast<std::int64_t>(fs::file_size(to, ec)));
@@ -315,7 +298,7 @@ void BackUp(const fs::path& place, const std::string& stamp, PassProgress* progr
   ClearStaleWork(place);
 
   const std::string password = TablePassword();
-  ByteProgress bytes(progress, TreeBytes(dat));
+  ByteProgress bytes(progress, FolderBytes(dat));
   SnapshotBuild build(place, stamp);
   std::error_code ec;
   for (const std::string& name : entries) {

@@ -43,22 +43,6 @@ void CopyTree(const fs::path& from, const fs::path& to, PassProgress* progress, 
   }
 }
 
-std::int64_t TreeSize(const fs::path& folder) {
-  std::int64_t total = 0;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fe;
-    if (it->is_regular_file(fe)) total += static_cast<std::int64_t>(it->file_size(fe));
-  }
-  return total;
-}
-
-bool ProcessAlive(long pid) {
-  if (pid <= 0) return false;
-  if (pid == getpid()) return true;
-  return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) == 0;
-}
-
 }  // namespace
 
 std::vector<std::string> SnapshotNames(const fs::path& place) {
@@ -94,7 +78,7 @@ void RestoreSnapshot(const fs::path& snapshot, PassProgress* progress, const Ste
   };
   std::error_code ec;
   if (!fs::is_directory(snapshot, ec)) throw FileError("復元元のフォルダがありません: " + snapshot.string());
-  const std::int64_t total = TreeSize(snapshot);
+  const std::int64_t total = FolderBytes(snapshot);
   if (progress) progress->Report(LongPass::Restore, 0, total);
 
   StagingFolder staged("restore");
@@ -148,7 +132,7 @@ void RecoverRestore() {
   for (const std::string& name : FolderEntryNames(StagingRoot())) {
     if (name.rfind(kReplacedPrefix, 0) != 0) continue;
     const std::string pid = name.substr(kReplacedPrefix.size());
-    if (!AllDigits(pid) || pid.size() > 9 || ProcessAlive(std::stol(pid))) continue;
+    if (!AllDigits(pid) || pid.size() > 9 || ProgramRunning(std::stol(pid))) continue;
     const fs::path replaced = StagingRoot() / name;
     if (!fs::exists(fs::symlink_status(dat, ec))) {
       // The restored copy never arrived: the cash books as they were come back.

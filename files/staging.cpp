@@ -31,8 +31,6 @@ long PidOf(const std::string& name) {
   return std::stol(pid);
 }
 
-bool Running(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
-
 }  // namespace
 
 fs::path StagingRoot() { return ProgramFolder() / "work"; }
@@ -73,10 +71,26 @@ void ClearStaleStaging() {
   for (fs::directory_iterator it(StagingRoot(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = PidOf(name);
-    if (pid == 0 || pid == getpid() || Running(pid)) continue;
+    if (pid == 0 || ProgramRunning(pid)) continue;
     std::error_code rm;
     fs::remove_all(it->path(), rm);
   }
+}
+
+bool ProgramRunning(long pid) {
+  if (pid <= 0) return false;
+  if (pid == getpid()) return true;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::int64_t FolderBytes(const fs::path& folder) {
+  std::int64_t total = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (it->is_regular_file(fe)) total += static_cast<std::int64_t>(it->file_size(fe));
+  }
+  return total;
 }
 
 }  // namespace sf

@@ -8,6 +8,7 @@
 // cash-book list (dat/) never sees them. One whose program is gone is removed by
 // ClearStaleStaging, which a start runs.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -45,5 +46,10 @@ class StagingFolder {
 
 // Removes the staging folders of programs that are no longer running.
 void ClearStaleStaging();
+
+// Whether the program of that process id still runs (this one does).
+bool ProgramRunning(long pid);
+// Bytes of every file under the folder: what a copy of it has to write.
+std::int64_t FolderBytes(const std::filesystem::path& folder);
 
 }  // namespace sf
