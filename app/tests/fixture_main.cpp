@@ -52,6 +52,11 @@
 //                                           set.ini offering VERSION (x 1000) and a help
 //                                           of 2030-01-02 ("■新しいヘルプ"), signed with
 //                                           the tests' key, which Haset.ini then trusts
+//   saifuna2_fixture online-mail TO         Haset.ini sends the mail to the makers to the
+//                                           address TO through the run's server=smtp
+//                                           (plain SMTP on 127.0.0.1)
+//   saifuna2_fixture expect-mail TEXT       exit status 1 unless the first mail the run's
+//                                           server received holds TEXT
 // Exit status 2 for a command line that is not one of these.
 
 #include <cstdio>
@@ -422,6 +427,19 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(source);
       std::ofstream(site / "sf2help.cab.sig", std::ios::binary)
           << sf::test::Sign(sf::ReadFileBytes(site / "sf2help.cab"));
+    } else if (command == "online-mail") {
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeySupportMailbox, name);
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeySmtpServer, "127.0.0.1");
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeySmtpTls, "しない");
+      sf::WriteIniValue(sf::HasetIniPath(), sf::kKeySmtpPort, sf::ReadFileBytes(sf::ProgramFolder() / "smtp.port"));
+    } else if (command == "expect-mail") {
+      const std::filesystem::path mail = sf::ProgramFolder() / "mail" / "1.eml";
+      std::error_code ec;
+      const std::string got = std::filesystem::exists(mail, ec) ? sf::ReadFileBytes(mail) : std::string();
+      if (got.find(name) == std::string::npos) {
+        std::fprintf(stderr, "the mail received holds no \"%s\":\n%s\n", name.c_str(), got.substr(0, 2000).c_str());
+        return 1;
+      }
     } else if (command == "v1-export") {
       const std::filesystem::path folder = sf::ImportFolder() / std::filesystem::u8path(name);
       std::filesystem::create_directories(folder);

@@ -15,9 +15,11 @@
 #   NAME.catalogue beside SCRIPT, when present: the items and groups of 家計
 #           after the last run (saifuna2_fixture catalogue), compared byte for byte
 #   CHECK   fixture commands after the run, as SETUP
-#   SERVER  http: online/tests/servers.py (SERVERS_PY) serves WORK/home/site on
-#           127.0.0.1 during the setup, the runs and the check; its port in
-#           WORK/home/site.port. It ends with the run (or after 300 s at most).
+#   SERVER  http: online/tests/servers.py (SERVERS_PY, run by PYTHON) serves
+#           WORK/home/site on 127.0.0.1 during the setup, the runs and the check,
+#           its port in WORK/home/site.port; smtp: its mail server writes what it
+#           receives into WORK/home/mail, its port in WORK/home/smtp.port. The
+#           server ends with the run (or after 300 s at most).
 #   UNTOUCHED when ON, every file under the data root's dat folder and Haset.ini
 #           must be byte for byte what they were before the run
 file(REMOVE_RECURSE ${WORK})
@@ -55,24 +57,31 @@ function(data_digest out)
 endfunction()
 
 function(stop_server)
-  if(SERVER STREQUAL "http")
+  if(SERVER)
     # The server's command line names this run's folder: nothing else matches.
-    execute_process(COMMAND pkill -f "servers.py http ${WORK}/home/site" OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND pkill -f "servers.py ${SERVER} ${WORK}/home/" OUTPUT_QUIET ERROR_QUIET)
   endif()
 endfunction()
-if(SERVER STREQUAL "http")
+if(SERVER)
   stop_server()  # one a failed earlier run of this script left
-  file(MAKE_DIRECTORY ${WORK}/home/site)
+  if(SERVER STREQUAL "http")
+    set(served ${WORK}/home/site)
+    set(portfile ${WORK}/home/site.port)
+  else()
+    set(served ${WORK}/home/mail)
+    set(portfile ${WORK}/home/smtp.port)
+  endif()
+  file(MAKE_DIRECTORY ${served})
   # In the background, bounded in time: a failed run cannot leave it behind for long.
-  execute_process(COMMAND sh -c "timeout 300 python3 '${SERVERS_PY}' http '${WORK}/home/site' '${WORK}/home/site.port' >/dev/null 2>&1 &")
+  execute_process(COMMAND sh -c "timeout 300 '${PYTHON}' '${SERVERS_PY}' ${SERVER} '${served}' '${portfile}' >/dev/null 2>&1 &")
   foreach(i RANGE 100)
-    if(EXISTS ${WORK}/home/site.port)
+    if(EXISTS ${portfile})
       break()
     endif()
     execute_process(COMMAND sleep 0.1)
   endforeach()
-  if(NOT EXISTS ${WORK}/home/site.port)
-    message(FATAL_ERROR "the local web server did not start")
+  if(NOT EXISTS ${portfile})
+    message(FATAL_ERROR "the local ${SERVER} server did not start")
   endif()
 endif()
 
@@ -89,6 +98,11 @@ function(play script expected transcript)
   file(READ ${transcript} got)
   # A chooser says the folder it shows: the data root is written as HOME.
   string(REPLACE "${WORK}/home" "HOME" got "${got}")
+  # The local mail server's port changes from run to run: written as PORT.
+  if(EXISTS ${WORK}/home/smtp.port)
+    file(READ ${WORK}/home/smtp.port port)
+    string(REPLACE "${port}" "PORT" got "${got}")
+  endif()
   file(READ ${expected} want)
   if(NOT got STREQUAL want)
     message(FATAL_ERROR "the transcript differs from ${expected}:\n--- got\n${got}--- want\n${want}")
@@ -113,6 +127,11 @@ if(EXISTS ${base}.opened)
   if(EXISTS ${WORK}/opened.txt)
     file(READ ${WORK}/opened.txt got)
     string(REPLACE "${WORK}/home" "HOME" got "${got}")
+  # The local mail server's port changes from run to run: written as PORT.
+  if(EXISTS ${WORK}/home/smtp.port)
+    file(READ ${WORK}/home/smtp.port port)
+    string(REPLACE "${port}" "PORT" got "${got}")
+  endif()
   endif()
   file(READ ${base}.opened want)
   if(NOT got STREQUAL want)
