@@ -114,11 +114,6 @@ TBackupF::TBackupF(QWidget* parent) : SfDialog(QStringLiteral("BackupF"), parent
   connect(books_, &QListWidget::itemClicked, this,
           [](QListWidgetItem* item) { SpeakReader(item->text().toStdString()); });
   connect(snapshots_, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { Announce(SnapshotAnnouncement()); });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    // Moves inside the dialog only: the focus arriving with the window is the
-    // opening announcement's.
-    if (old && old->window() == this) FocusChanged(now);
-  });
 
   FinishBuilding();
 }
@@ -183,8 +178,7 @@ std::string TBackupF::EntryAnnouncement(QWidget* control) const {
   return {};
 }
 
-void TBackupF::FocusChanged(QWidget* now) {
-  if (!now || now->window() != this || !isVisible()) return;
+void TBackupF::FocusMovedTo(QWidget* now) {
   const std::string text = EntryAnnouncement(now);
   if (!text.empty()) Announce(text);
 }

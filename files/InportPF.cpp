@@ -91,11 +91,6 @@ TInportF::TInportF(QWidget* parent, std::filesystem::path exportFolder)
       im->hide();
     }
   });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    // Only moves inside the dialog: the focus arriving with the window (or back
-    // from a message box) is covered by the opening and the window's own words.
-    if (old && old->window() == this) FocusChanged(now);
-  });
 
   FinishBuilding();
   grid_->ApplyColourScheme(SharedSettings().colourScheme);
@@ -159,8 +154,7 @@ void TInportF::ToggleMark() {
   Announce(" " + std::string(kMarkTitle) + " " + CheckWord(mark));
 }
 
-void TInportF::FocusChanged(QWidget* now) {
-  if (!now || now->window() != this || !isVisible()) return;
+void TInportF::FocusMovedTo(QWidget* now) {
   if (now == grid_) {
     Announce(RowReading(grid_->Row(), grid_->Col()));
   } else if (auto* button = qobject_cast<QPushButton*>(now)) {

@@ -40,13 +40,13 @@ class TInportF : public SfDialog {
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
+  void FocusMovedTo(QWidget* now) override;
   void Cancel() override;
 
  private:
   GridDescription Description() const;
   std::string RowReading(int row, int fromCol) const;
   void ToggleMark();
-  void FocusChanged(QWidget* now);
   void ImportClick();
 
   std::filesystem::path exportFolder_;

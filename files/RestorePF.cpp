@@ -87,9 +87,6 @@ TRestoreF::TRestoreF(QWidget* parent) : SfDialog(QStringLiteral("RestoreF"), par
     Announce(snapshots_->count() == 0 ? std::string(kNoData)
                                       : "復元元のフォルダデータ " + SelectedReading());
   });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (old && old->window() == this) FocusChanged(now);
-  });
 
   FinishBuilding();
 }
@@ -124,8 +121,7 @@ std::string TRestoreF::EntryAnnouncement(QWidget* control) const {
   return {};
 }
 
-void TRestoreF::FocusChanged(QWidget* now) {
-  if (!now || now->window() != this || !isVisible()) return;
+void TRestoreF::FocusMovedTo(QWidget* now) {
   const std::string text = EntryAnnouncement(now);
   if (!text.empty()) Announce(text);
 }

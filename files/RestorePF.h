@@ -40,9 +40,9 @@ class TRestoreF : public SfDialog {
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
+  void FocusMovedTo(QWidget* now) override;
 
  private:
-  void FocusChanged(QWidget* now);
   std::string EntryAnnouncement(QWidget* control) const;
   std::string SelectedName() const;
   std::string SelectedReading() const;

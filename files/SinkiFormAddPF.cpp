@@ -85,12 +85,6 @@ TSinkiFormAddF::TSinkiFormAddF(QWidget* parent, CashBookDb* current, DateNumber 
 
   connect(ok_, &QPushButton::clicked, this, &TSinkiFormAddF::KeteCon);
   connect(cancel_, &QPushButton::clicked, this, &TSinkiFormAddF::close);
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget* old, QWidget* now) {
-            // Only moves inside the dialog: the focus arriving with the window
-            // (or back from a message box) is covered by the opening announcement.
-            if (old && old->window() == this) FocusChanged(now);
-          });
   connect(edit_, &SfEdit::InputRefused, this,
           [this](const QString& message) { ShowMessage(this, "確認", message.toStdString()); });
 
@@ -107,8 +101,7 @@ std::string TSinkiFormAddF::OpeningText() {
   return SinkiOpeningText(mode_, checks_[0]->text().toStdString());
 }
 
-void TSinkiFormAddF::FocusChanged(QWidget* now) {
-  if (!now || now->window() != this || !isVisible()) return;
+void TSinkiFormAddF::FocusMovedTo(QWidget* now) {
   if (now == edit_) {
     edit_->deselect();
     Announce(SinkiNameBoxText(labelCaption_.toStdString(), edit_->text().toStdString()));

@@ -36,13 +36,13 @@ class TSinkiFormAddF : public SfDialog {
   QCheckBox* CheckBox(int n) const { return checks_[n - 1]; }  // 1..3
 
  protected:
+  void FocusMovedTo(QWidget* now) override;
   QWidget* FirstControl() const override;
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
 
  private:
   void KeteCon();
-  void FocusChanged(QWidget* now);
   bool Make(const std::string& name);  // step 4 and 5 of OK by mode; false: told why
   bool CheckVoicing() const;           // check boxes are voiced for the second reader only
 

@@ -107,9 +107,6 @@ TMailF::TMailF(QWidget* parent) : SfDialog(QStringLiteral("MailF"), parent) {
   connect(data_, &QListWidget::currentRowChanged, this, [this](int) {
     if (data_->hasFocus()) SpeakReader(DataEntry());
   });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (old && old->window() == this) FocusChanged(now);
-  });
   FinishBuilding();
 }
 
@@ -133,8 +130,7 @@ std::string TMailF::DataEntry() const {
   return item ? S(item->text()) : std::string();
 }
 
-void TMailF::FocusChanged(QWidget* now) {
-  if (!now || now->window() != this || !isVisible()) return;
+void TMailF::FocusMovedTo(QWidget* now) {
   if (auto* e = qobject_cast<SfEdit*>(now)) {
     e->deselect();
     Announce(EditEntrySpeech(S(e->Label()), S(e->text())));

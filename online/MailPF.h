@@ -40,6 +40,7 @@ class TMailF : public SfDialog {
   bool Sending() const { return sending_; }
 
  protected:
+  void FocusMovedTo(QWidget* now) override;
   QWidget* FirstControl() const override;
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
@@ -51,7 +52,6 @@ class TMailF : public SfDialog {
   void SousinClick();
   void CancelClick();
   void PortCon();
-  void FocusChanged(QWidget* now);
   std::string DataEntry() const;
   void ApplySizes(int zoom);
 

@@ -120,10 +120,6 @@ TCalenderF::TCalenderF(QWidget* parent, std::filesystem::path file)
   connect(months_, &QListWidget::currentRowChanged, this, [this] {
     if (!filling_) MonthChosen();
   });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    // Moves inside the window only: the focus arriving with it is the opening's.
-    if (old && old->window() == this) FocusChanged(now);
-  });
 
   const Seti_r& s = SharedSettings();
   FinishBuilding();
@@ -190,8 +186,7 @@ std::string TCalenderF::EntryText(QWidget* control) const {
   return {};
 }
 
-void TCalenderF::FocusChanged(QWidget* now) {
-  if (!now || now->window() != this || !isVisible()) return;
+void TCalenderF::FocusMovedTo(QWidget* now) {
   const std::string text = EntryText(now);
   if (!text.empty()) Announce(text);
 }

@@ -54,6 +54,11 @@ SfForm::SfForm(const QString& formName, QWidget* parent) : QDialog(parent) {
   setObjectName(formName);
   pending_ = new PendingAnnouncement(this);
   installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    // Moves between the window's own controls only: the focus arriving with the
+    // window, or back from a message box, is the opening's or the caller's to say.
+    if (old && old->window() == this && now && now->window() == this && isVisible()) FocusMovedTo(now);
+  });
 }
 
 SfForm::~SfForm() = default;

@@ -173,6 +173,10 @@ class SfForm : public QDialog {
   virtual void Cancel() { close(); }
   // Back from the help viewer.
   virtual void AfterHelp() {}
+  // The focus moved from one of the window's controls to another (Tab, a click,
+  // a control given the focus): a window that says its own entry words says
+  // them here.
+  virtual void FocusMovedTo(QWidget*) {}
   // The text field (SfEdit or SfMemo) Esc and the edit commands work on: the
   // focused one by default; nullptr when there is none.
   virtual QWidget* EditField() const;
