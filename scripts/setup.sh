@@ -22,6 +22,7 @@ packages=(
   fonts-noto-cjk
   poppler-utils
   python3-aiosmtpd
+  desktop-file-utils
   cups-daemon cups-client cups-filters-core-drivers
 )
 # The print server is for a test's private queue only: without what it
