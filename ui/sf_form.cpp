@@ -124,8 +124,13 @@ QAction* SfForm::AddItem(QMenu* menu, const QString& name, const QString& captio
 QAction* SfForm::AddCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
                             CommandHandler handler, const QKeySequence& shortcut) {
   QAction* item = AddItem(menu, name, caption, tag, shortcut);
-  connect(item, &QAction::triggered, this,
-          [this, item, handler = std::move(handler)] { RunCommand(handler, Tag(item), item); });
+  connect(item, &QAction::triggered, this, [this, item, handler = std::move(handler)] {
+    // The item's own name, not yet said when an access key chose it, would
+    // otherwise come after the window the command opens. Anything else waiting
+    // (the last key's words before a shortcut) is still said.
+    if (pending_->IsPending() && !menuItemSaid_.empty() && pending_->Text() == menuItemSaid_) pending_->Cancel();
+    RunCommand(handler, Tag(item), item);
+  });
   return item;
 }
 
@@ -153,6 +158,7 @@ void SfForm::RunCommand(const CommandHandler& handler, int tag, QAction*) { hand
 void SfForm::VoiceMenuItem(QAction* item) {
   if (!item || !ControlVoicing()) return;
   const std::string text = MenuItemSpeech(item, menuBar_ && menuBar_->actions().contains(item));
+  menuItemSaid_ = text;
   if (!text.empty()) Announce(text);
 }
 

@@ -244,6 +244,7 @@ class SfForm : public QDialog {
   bool remembersPlace_ = true;
   bool reportsToTranscript_ = true;
   bool autoFocusVoicing_ = true;
+  std::string menuItemSaid_;  // the last menu item's words handed to the announcement
   int standardKeys_ = kDialogKeys;
   QString reportedCaption_;
   // The key event last given to the hook, so that its propagation to the parent
