@@ -23,6 +23,7 @@ packages=(
   poppler-utils
   python3-aiosmtpd
   desktop-file-utils
+  appstream
   cups-daemon cups-client cups-filters-core-drivers
 )
 # The print server is for a test's private queue only: without what it
