@@ -39,7 +39,7 @@ conf=$root/etc/speech-dispatcher/modules/openjtalk-generic.conf
 helper=$(grep -o 'exec [^ ]*' "$conf" | cut -d' ' -f2)
 [ "$helper" = /usr/lib/saifuna2/openjtalk-speak ] || fail "the voice module runs '$helper'"
 [ -x "$root$helper" ] || fail "$helper is not in the package"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/speech-dispatcher/modules/openjtalk-generic.conf ||
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -x /etc/speech-dispatcher/modules/openjtalk-generic.conf >/dev/null ||
   fail "the voice module is not a conffile"
 
 # Control fields.
@@ -50,7 +50,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # every Debian system has).
 listed() { [[ ", $depends, " == *", $1, "* || ", $depends, " == *", $1 ("* ]]; }
 for lib in $(readelf -d "$root/usr/bin/saifuna2" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v n="$lib" '$1 == n { print $NF; exit }')
+  # awk reads to the end: an early exit would end ldconfig with SIGPIPE, which
+  # pipefail and set -e turn into a silent stop of the test.
+  path=$(ldconfig -p | awk -v n="$lib" '$1 == n && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "$lib is not on this system"
   owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null ||
           dpkg -S "/lib/${path#/usr/lib/}" 2>/dev/null || true)
