@@ -170,7 +170,7 @@ std::string TBackupF::SnapshotAnnouncement() const {
   return "バックアップ先データ " + SelectedSnapshotReading();
 }
 
-std::string TBackupF::EntryAnnouncement(QWidget* control) const {
+std::string TBackupF::FocusWords(QWidget* control) const {
   if (control == books_) return kBooksLabel + " " + SelectedBook();
   if (control == folderMemo_) return kFolderLabel + " " + folder_;
   if (control == snapshots_) return SnapshotAnnouncement();
@@ -178,15 +178,7 @@ std::string TBackupF::EntryAnnouncement(QWidget* control) const {
   return {};
 }
 
-void TBackupF::FocusMovedTo(QWidget* now) {
-  const std::string text = EntryAnnouncement(now);
-  if (!text.empty()) Announce(text);
-}
-
-void TBackupF::AfterHelp() {
-  const std::string text = EntryAnnouncement(focusWidget());
-  if (!text.empty()) Announce(text);
-}
+void TBackupF::AfterHelp() { SayFocusWords(focusWidget()); }
 
 bool TBackupF::WMKEYDOWN(int key, Qt::KeyboardModifiers) {
   if (key != Qt::Key_Return) return false;

@@ -46,10 +46,9 @@ class TBackupF : public SfDialog {
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   bool WMKEYUP(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
-  void FocusMovedTo(QWidget* now) override;
 
  private:
-  std::string EntryAnnouncement(QWidget* control) const;
+  std::string FocusWords(QWidget* control) const override;
   std::string SnapshotAnnouncement() const;
   std::string SelectedBook() const;
   std::string SelectedSnapshotReading() const;

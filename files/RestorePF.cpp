@@ -111,7 +111,7 @@ std::string TRestoreF::SelectedName() const {
 
 std::string TRestoreF::SelectedReading() const { return SnapshotReading(SelectedName(), readingMode_); }
 
-std::string TRestoreF::EntryAnnouncement(QWidget* control) const {
+std::string TRestoreF::FocusWords(QWidget* control) const {
   if (control == folderMemo_) return "復元もとのフォルダ " + source_;
   if (control == snapshots_) {
     if (snapshots_->count() == 0) return std::string(kNoData);
@@ -121,20 +121,12 @@ std::string TRestoreF::EntryAnnouncement(QWidget* control) const {
   return {};
 }
 
-void TRestoreF::FocusMovedTo(QWidget* now) {
-  const std::string text = EntryAnnouncement(now);
-  if (!text.empty()) Announce(text);
-}
-
-void TRestoreF::AfterHelp() {
-  const std::string text = EntryAnnouncement(focusWidget());
-  if (!text.empty()) Announce(text);
-}
+void TRestoreF::AfterHelp() { SayFocusWords(focusWidget()); }
 
 bool TRestoreF::WMKEYDOWN(int key, Qt::KeyboardModifiers) {
   if (key != Qt::Key_Return) return false;
   if (focusWidget() != snapshots_) return false;  // a button: the kit presses it
-  Announce(EntryAnnouncement(snapshots_));
+  Announce(FocusWords(snapshots_));
   return true;
 }
 

@@ -40,10 +40,9 @@ class TRestoreF : public SfDialog {
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
-  void FocusMovedTo(QWidget* now) override;
 
  private:
-  std::string EntryAnnouncement(QWidget* control) const;
+  std::string FocusWords(QWidget* control) const override;
   std::string SelectedName() const;
   std::string SelectedReading() const;
 

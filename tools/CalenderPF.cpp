@@ -175,7 +175,7 @@ void TCalenderF::MonthChosen() {
   SpeakReader(MonthItemText(month));
 }
 
-std::string TCalenderF::EntryText(QWidget* control) const {
+std::string TCalenderF::FocusWords(QWidget* control) const {
   if (control == combo_) return YearEntryText(false, combo_->currentText().toStdString());
   if (control == sign_) return SignEntryText(sign_->text().toStdString());
   if (control == months_) {
@@ -184,11 +184,6 @@ std::string TCalenderF::EntryText(QWidget* control) const {
   }
   if (control == grid_) return GridEntryText(month_ > 0 ? MonthItemText(month_) : std::string());
   return {};
-}
-
-void TCalenderF::FocusMovedTo(QWidget* now) {
-  const std::string text = EntryText(now);
-  if (!text.empty()) Announce(text);
 }
 
 void TCalenderF::MoveTo(int col, int row, const std::string& text) {
@@ -240,7 +235,7 @@ void TCalenderF::AfterHelp() {
   QWidget* focused = focusWidget();
   if (focused == grid_) {
     Announce(CalendarRowText(rows_, grid_->Row()));
-  } else if (const std::string text = EntryText(focused); !text.empty()) {
+  } else if (const std::string text = FocusWords(focused); !text.empty()) {
     Announce(text);
   }
 }

@@ -49,14 +49,13 @@ class TCalenderF : public SfDialog {
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
-  void FocusMovedTo(QWidget* now) override;
 
  private:
   void YearChosen();
   void MonthChosen();
   void ShowYear(int index);
   void ShowMonth(int month);
-  std::string EntryText(QWidget* control) const;
+  std::string FocusWords(QWidget* control) const override;
   void MoveTo(int col, int row, const std::string& text);
 
   CalendarFile file_;

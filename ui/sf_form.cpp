@@ -155,6 +155,11 @@ void SfForm::SetTag(QAction* item, int tag) { item->setProperty(kTagProperty, ta
 
 void SfForm::RunCommand(const CommandHandler& handler, int tag, QAction*) { handler(tag); }
 
+void SfForm::SayFocusWords(QWidget* control) {
+  const std::string text = FocusWords(control);
+  if (!text.empty()) Announce(text);
+}
+
 void SfForm::VoiceMenuItem(QAction* item) {
   if (!item || !ControlVoicing()) return;
   const std::string text = MenuItemSpeech(item, menuBar_ && menuBar_->actions().contains(item));

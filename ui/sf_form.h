@@ -174,9 +174,11 @@ class SfForm : public QDialog {
   // Back from the help viewer.
   virtual void AfterHelp() {}
   // The focus moved from one of the window's controls to another (Tab, a click,
-  // a control given the focus): a window that says its own entry words says
-  // them here.
-  virtual void FocusMovedTo(QWidget*) {}
+  // a control given the focus): by default the control's FocusWords are said.
+  virtual void FocusMovedTo(QWidget* now) { SayFocusWords(now); }
+  // What a window says when the focus enters one of its controls ("" nothing).
+  virtual std::string FocusWords(QWidget*) const { return {}; }
+  void SayFocusWords(QWidget* control);
   // The text field (SfEdit or SfMemo) Esc and the edit commands work on: the
   // focused one by default; nullptr when there is none.
   virtual QWidget* EditField() const;
