@@ -215,7 +215,10 @@ TEST_F(DownloadArea, VersionUpProgramRunsOnlyWhenItsSignatureHolds) {
   struct stat st {};
   ASSERT_EQ(stat(installed.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  for (int i = 0; i < 200 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // The started program's shell makes the file before it writes into it: wait for its text.
+  std::error_code ec;
+  for (int i = 0; i < 200 && !(fs::exists(started, ec) && fs::file_size(started, ec) > 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(ReadBytes(started), "Saifuna2,Saifuna2,sf2arc.cab," + settings_.downloadBase + "," + Home().string() + "/");
 
   RemoveVersionUpLeftovers(Home());
