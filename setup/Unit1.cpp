@@ -52,6 +52,9 @@ TForm1::TForm1(const fs::path& setupFolder, const std::string& product, const Sh
   Button1->setFocus();
 }
 
+// The focused button is entered as the window opens: the user hears where they are.
+void TForm1::FormActivate() { FocusMovedTo(focusWidget()); }
+
 void TForm1::FocusMovedTo(QWidget* now) {
   if (!isVisible() || !now || now->window() != this) return;
   if (auto* box = qobject_cast<QCheckBox*>(now))

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "setup/reader_announcement.h"
 #include "setup/setup_medium.h"
 #include "ui/sf_form.h"
 
@@ -29,6 +28,9 @@ class TForm1 : public SfForm {
   QPushButton* Button2 = nullptr;
   QLabel* Label2 = nullptr;
   std::array<QCheckBox*, 3> CheckBoxes{};
+
+ protected:
+  void FormActivate() override;
 
  private:
   void ButtonClick(int tag);

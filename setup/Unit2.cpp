@@ -7,6 +7,7 @@
 
 #include "setup/setup_medium.h"
 #include "setup/setup_voice.h"
+#include "ui/announcer.h"
 #include "speech/speech_service.h"
 #include "ui/message_box.h"
 #include "ui/sf_edit.h"
@@ -30,10 +31,11 @@ TForm2::Starter& CurrentStarter() {
 void TForm2::SetStarter(Starter starter) { CurrentStarter() = std::move(starter); }
 
 TForm2::TForm2(const fs::path& productFolder, const std::string& licence, QWidget* parent)
-    : SfForm("Form2", parent), productFolder_(productFolder), licence_(licence), pending_(new ReaderAnnouncement(this)) {
+    : SfForm("Form2", parent), productFolder_(productFolder), licence_(licence) {
   SetCaption(kLicenceCaption);
   SetRemembersPlace(false);
   SetAutoFocusVoicing(false);
+  Pending().SetSecondReaderOnly(true);
   resize(520, 420);
   Memo1 = new SfMemo(this);
   Memo1->setObjectName("Memo1");
@@ -58,7 +60,7 @@ TForm2::TForm2(const fs::path& productFolder, const std::string& licence, QWidge
 }
 
 void TForm2::FormActivate() {
-  pending_->Announce(LicenceText(Caption(), licence_));
+  Announce(LicenceText(Caption(), licence_));
 }
 
 void TForm2::FocusMovedTo(QWidget* now) {
@@ -66,7 +68,7 @@ void TForm2::FocusMovedTo(QWidget* now) {
   if (now == Memo1) {
     SpeakReader(LicenceText(Caption(), licence_));
   } else if (auto* button = qobject_cast<QPushButton*>(now); button && ReaderActive()) {
-    pending_->Announce(ButtonEntryText(button->text().toStdString()));
+    Announce(ButtonEntryText(button->text().toStdString()));
   }
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "setup/reader_announcement.h"
 #include "ui/sf_form.h"
 
 class QPushButton;
@@ -40,7 +39,6 @@ class TForm2 : public SfForm {
   std::filesystem::path productFolder_;
   std::string licence_;
   bool agreed_ = false;
-  ReaderAnnouncement* pending_;
 };
 
 }  // namespace sf::setup

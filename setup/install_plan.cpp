@@ -1,6 +1,7 @@
 #include "setup/install_plan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -352,7 +353,10 @@ std::string DesktopEntryText(const std::string& name, const fs::path& program, c
   text += "Type=Application\n";
   text += "Version=1.4\n";
   text += "Name=" + DesktopString(name) + "\n";
-  text += "Exec=" + ExecArgument(program.string()) + "\n";
+  // A shortcut to a document (a help text, say) opens it with the desktop's
+  // program for it, as a shortcut to a document does on the medium's home system.
+  const bool document = fs::is_regular_file(program) && ::access(program.c_str(), X_OK) != 0;
+  text += "Exec=" + std::string(document ? "xdg-open " : "") + ExecArgument(program.string()) + "\n";
   text += "Path=" + DesktopString(workFolder.string()) + "\n";
   text += "Terminal=false\n";
   text += "Categories=Office;Finance;\n";

@@ -8,6 +8,7 @@
 #include "setup/Unit2.h"
 #include "setup/setup_medium.h"
 #include "setup/setup_voice.h"
+#include "ui/announcer.h"
 #include "ui/message_box.h"
 
 namespace sf::setup {
@@ -15,10 +16,11 @@ namespace sf::setup {
 namespace fs = std::filesystem;
 
 Tmainf::Tmainf(const fs::path& setupFolder, QWidget* parent)
-    : SfForm("mainf", parent), setupFolder_(setupFolder), pending_(new ReaderAnnouncement(this)) {
+    : SfForm("mainf", parent), setupFolder_(setupFolder) {
   SetCaption(kMenuCaption);
   SetRemembersPlace(false);
   SetAutoFocusVoicing(false);
+  Pending().SetSecondReaderOnly(true);
   resize(480, 360);
   Label1 = new QLabel(QString::fromUtf8(kMenuVersionLabel), this);
   Label1->adjustSize();
@@ -48,7 +50,7 @@ void Tmainf::FormActivate() {
 
 void Tmainf::FocusMovedTo(QWidget* now) {
   if (!isVisible() || !now || now->window() != this) return;
-  if (auto* button = qobject_cast<QPushButton*>(now)) pending_->Announce(ButtonEntryText(button->text().toStdString()));
+  if (auto* button = qobject_cast<QPushButton*>(now)) Announce(ButtonEntryText(button->text().toStdString()));
 }
 
 void Tmainf::ButtonClick(int tag) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "setup/reader_announcement.h"
 #include "ui/sf_form.h"
 
 class QLabel;
@@ -36,7 +35,6 @@ class Tmainf : public SfForm {
   std::filesystem::path setupFolder_;
   std::vector<std::string> products_;
   std::vector<QPushButton*> buttons_;
-  ReaderAnnouncement* pending_;
   std::array<std::filesystem::path, 3> placeRoots_;
   bool hasRoots_ = false;
   bool built_ = false;

@@ -55,6 +55,10 @@ void PendingAnnouncement::Cancel() {
 void PendingAnnouncement::Tick() {
   timer_.stop();
   const std::string text = text_;
+  if (secondReaderOnly_) {
+    SpeakReaderAfterStop(text);
+    return;
+  }
   ResetSpeech();
   Speak(text, priority_);
 }

@@ -7,6 +7,8 @@
 // priority it was given). The tick
 // resets the readers, speaks the text and disables the timer. Flush is the tick
 // brought forward, for scripted runs that must not leave anything unsaid.
+// The setup program speaks through the second reader alone: its tick stops that
+// reader and says the text there (SetSecondReaderOnly).
 
 #include <string>
 
@@ -34,6 +36,7 @@ class PendingAnnouncement : public QObject {
   void Flush();   // speaks now when pending; nothing otherwise
   void Cancel();  // forgets the text without speaking
   QTimer& Timer1() { return timer_; }
+  void SetSecondReaderOnly(bool on) { secondReaderOnly_ = on; }
 
   // Every pending announcement of the process, the oldest first.
   static void FlushAll();
@@ -46,6 +49,7 @@ class PendingAnnouncement : public QObject {
   std::string text_;
   SpeechPriority priority_ = SpeechPriority::Text;
   unsigned long long order_ = 0;  // when it became pending
+  bool secondReaderOnly_ = false;
 };
 
 }  // namespace sf

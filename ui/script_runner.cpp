@@ -162,11 +162,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>* commands, st
 // --- the runner -------------------------------------------------------------------------
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, MainWindowFactory factory, std::ostream& errors,
-                           std::string scriptName)
+                           std::string scriptName, std::string programName)
     : commands_(std::move(commands)),
       factory_(std::move(factory)),
       errors_(errors),
-      scriptName_(std::move(scriptName)) {
+      scriptName_(std::move(scriptName)),
+      programName_(std::move(programName)) {
   stepTimer_.setSingleShot(true);
   stepTimer_.setInterval(0);
   connect(&stepTimer_, &QTimer::timeout, this, &ScriptRunner::Step);
@@ -224,7 +225,7 @@ void ScriptRunner::Fail(int line, const std::string& reason) {
   if (finished_) return;
   finished_ = true;
   exitCode_ = 2;
-  errors_ << "saifuna2: " << scriptName_ << " line " << line << ": " << reason << std::endl;
+  errors_ << programName_ << ": " << scriptName_ << " line " << line << ": " << reason << std::endl;
   stepTimer_.stop();
   Unwind();
   unwindTimer_.start();
@@ -435,23 +436,27 @@ bool IsScriptedRun(int argc, char** argv) {
 }
 
 int RunScriptedProgram(int argc, char** argv, const MainWindowFactory& factory) {
+  // Messages name the program that was started (saifuna2, tobiraki2).
+  std::string program = argc > 0 && argv[0] ? argv[0] : "saifuna2";
+  if (const size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+  const std::string usage = "usage: " + program + " --script FILE --transcript FILE";
   std::string script, transcriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--script" && i + 1 < argc) script = argv[++i];
     else if (a == "--transcript" && i + 1 < argc) transcriptPath = argv[++i];
     else {
-      std::cerr << "usage: saifuna2 --script FILE --transcript FILE" << std::endl;
+      std::cerr << usage << std::endl;
       return 2;
     }
   }
   if (script.empty() || transcriptPath.empty()) {
-    std::cerr << "usage: saifuna2 --script FILE --transcript FILE" << std::endl;
+    std::cerr << usage << std::endl;
     return 2;
   }
   std::ifstream in(script, std::ios::binary);
   if (!in) {
-    std::cerr << "saifuna2: " << script << ": the script cannot be read" << std::endl;
+    std::cerr << program << ": " << script << ": the script cannot be read" << std::endl;
     return 2;
   }
   std::stringstream buffer;
@@ -459,7 +464,7 @@ int RunScriptedProgram(int argc, char** argv, const MainWindowFactory& factory) 
   std::vector<ScriptCommand> commands;
   std::string error;
   if (!ParseScript(buffer.str(), &commands, &error)) {
-    std::cerr << "saifuna2: " << script << " " << error << std::endl;
+    std::cerr << program << ": " << script << " " << error << std::endl;
     return 2;
   }
 
@@ -471,13 +476,13 @@ int RunScriptedProgram(int argc, char** argv, const MainWindowFactory& factory) 
   try {
     transcript::Open(transcriptPath);
   } catch (const std::exception& e) {
-    std::cerr << "saifuna2: " << transcriptPath << ": " << e.what() << std::endl;
+    std::cerr << program << ": " << transcriptPath << ": " << e.what() << std::endl;
     return 1;
   }
   InitSpeech();
   int code = 0;
   {
-    ScriptRunner runner(std::move(commands), factory, std::cerr, script);
+    ScriptRunner runner(std::move(commands), factory, std::cerr, script, program);
     code = runner.Run();
   }
   // What was said last still reaches a speech server that answers.

@@ -4,7 +4,8 @@
 // end-to-end tests and by any acceptance test.
 //
 // Command line
-//   saifuna2 --script FILE --transcript FILE
+//   saifuna2 --script FILE --transcript FILE   (the setup program tobiraki2 alike;
+//   its messages then begin "tobiraki2:")
 // Runs with the offscreen platform (no screen needed; SAIFUNA2_SCRIPT_PLATFORM
 // names another, e.g. xcb under Xvfb for screenshots), the speech backend "log"
 // unless SAIFUNA2_SPEECH names another, the data root SAIFUNA2_HOME and the date
@@ -116,9 +117,9 @@ class ScriptRunner : public QObject {
   Q_OBJECT
 
  public:
-  // errors: where the reason of a failed run goes; scriptName prefixes it.
+  // errors: where the reason of a failed run goes; "program: scriptName" prefixes it.
   ScriptRunner(std::vector<ScriptCommand> commands, MainWindowFactory factory, std::ostream& errors,
-               std::string scriptName = "script");
+               std::string scriptName = "script", std::string programName = "saifuna2");
   ~ScriptRunner() override;
 
   // Needs a QApplication. Creates and shows the main window, plays the commands,
@@ -146,6 +147,7 @@ class ScriptRunner : public QObject {
   MainWindowFactory factory_;
   std::ostream& errors_;
   std::string scriptName_;
+  std::string programName_;
   size_t next_ = 0;
   int lastLine_ = 0;
   QPointer<QWidget> main_;

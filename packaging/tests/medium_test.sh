@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The installation medium: written by the medium target's script into a
-# temporary folder, installed as tobiraki2 installs it into a temporary home,
-# and the installed program started from its shortcut's Exec line.
-# Usage: medium_test.sh INSTALLER CMAKE MEDIUM_ARGS... (the script last)
+# temporary folder, installed by its own tobiraki2 in a scripted run (keys and
+# answers as a user gives them) into a temporary home, and the installed
+# program started from its shortcut's Exec line.
+# Usage: medium_test.sh CMAKE MEDIUM_ARGS... (the script last)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-installer=$1 cmake=$2
-shift 2
+cmake=$1
+shift 1
 
 medium=$work/medium
 mkdir -p "$medium/Old"; : >"$medium/Old/Shortcut.ini"  # left by an earlier build
@@ -23,19 +24,27 @@ text=$(iconv -f CP932 -t UTF-8 "$ini") || fail "Shortcut.ini is not CP932"
 cmp -s "$product/Program/licence.txt" "$here/../licence.txt" || fail "Program/licence.txt missing"
 
 home=$work/user
-export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_DESKTOP_DIR=$home/Desktop
-"$installer" "$medium" >"$work/installed.txt" || fail "the installation failed"
-target=$(head -1 "$work/installed.txt")
-[ "$target" = "$home/.local/opt/Saifuna2" ] || fail "installed into $target"
+[ -x "$medium/tobiraki2" ] || fail "the medium has no tobiraki2"
+# The setup program's own speech settings stay out of the home it installs into.
+mkdir -p "$work/setup-data"
+status=0
+env -u SAIFUNA2_SPEECH HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
+  XDG_DESKTOP_DIR="$home/Desktop" SAIFUNA2_HOME="$work/setup-data" QT_QPA_PLATFORM=offscreen \
+  "$medium/tobiraki2" --script "$here/medium_install.script" --transcript "$work/setup.txt" \
+  2>"$work/setup-stderr.txt" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/setup-stderr.txt" >&2; fail "tobiraki2 ended with $status"; }
+grep -q $'^msg\t確認\tインストールが完了しました\tok$' "$work/setup.txt" ||
+  { cat "$work/setup.txt" >&2; fail "the installation did not complete"; }
+target=$home/.local/opt/Saifuna2
 for name in Hinmoku.data sf2help.txt tango.txt Calender.txt; do
   cmp -s "$product/Program/share/saifuna2/$name" "$target/share/saifuna2/$name" ||
     fail "share/saifuna2/$name was not installed"
 done
 
-shortcuts=$(tail -n +2 "$work/installed.txt" | grep '\.desktop$' || true)
+shortcuts=$(find "$home" -name '*.desktop' | sort)
 [ -n "$shortcuts" ] || fail "no shortcut was made"
 grep -qx "$home/Desktop/Saifuna2 家計簿.desktop" <<<"$shortcuts" || fail "no desktop shortcut: $shortcuts"
-grep -qx "$XDG_DATA_HOME/applications/Saifuna2/Saifuna2 家計簿.desktop" <<<"$shortcuts" ||
+grep -qx "$home/.local/share/applications/Saifuna2/Saifuna2 家計簿.desktop" <<<"$shortcuts" ||
   fail "no shortcut in the applications menu: $shortcuts"
 while IFS= read -r link; do
   if command -v desktop-file-validate >/dev/null; then

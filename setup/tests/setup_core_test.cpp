@@ -11,6 +11,7 @@
 #include "foundation/codepage.h"
 #include "setup/install_plan.h"
 #include "setup/setup_medium.h"
+#include "setup/tests/hand_made_medium.h"
 #include "testsupport/temp_folder.h"
 
 namespace sf::setup {
@@ -20,40 +21,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
-
-const char* kSaifunaIni =
-    "[デスクトップ]\r\n"
-    "ChkBox=1\r\n"
-    "ShortCut=Saifuna2,saifuna2\r\n"
-    "\r\n"
-    "[kihonname]\r\n"
-    "ShortCut=NotALink,nothing\r\n"
-    "\r\n"
-    "[スタートメニュー]\r\n"
-    "ChkBox=0\r\n"
-    "1=Saifuna2\r\n"
-    "ShortCut=説明書,help\\readme.txt\r\n"
-    "\r\n"
-    "[プログラム]\r\n"
-    "ChkBox=1\r\n"
-    "1=Kakeibo\r\n"
-    "2=Saifuna2\r\n"
-    "ShortCut=Saifuna2 出納帳,saifuna2\r\n"
-    "\r\n"
-    "[appph]\r\n"
-    "1=Saifuna2\r\n"
-    "\r\n"
-    "[カスタム]\r\n"
-    "set=1\r\n"
-    "\r\n"
-    "[lisence]\r\n"
-    "第1条 この出納帳は\r\n"
-    "無償です。\r\n"
-    "[END]\r\n";
-
-void SetDay(const fs::path& file, int daysFromNow) {
-  fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(24 * daysFromNow));
-}
+using test::SetDay;
 
 // setup folder with: Saifuna2 (full product), Other (its own setup program, no
 // Program), Stray (no Shortcut.ini), and setupteigi.dat.
@@ -68,22 +36,7 @@ struct Medium {
     env.Set("HOME", (root / "home").string());
     env.Set("XDG_DATA_HOME", (root / "home" / ".local" / "share").string());
     env.Set("XDG_DESKTOP_DIR", (root / "home" / "Desktop").string());
-    WriteBytes(product / "Shortcut.ini", ToCp932(kSaifunaIni));
-    WriteBytes(program / "saifuna2", "#!/bin/sh\n");
-    fs::permissions(program / "saifuna2", fs::perms::owner_all);
-    WriteBytes(program / "Haset.ini", "[設定]\r\n");
-    fs::permissions(program / "Haset.ini", fs::perms::owner_read);
-    WriteBytes(program / "Secret.DAT", "not for users");
-    WriteBytes(program / "Hinmoku.data", "items v2");
-    WriteBytes(program / "dic" / "ver.ini", ToCp932("[郵便番号]\r\nhizuke=20240401\r\n"));
-    WriteBytes(program / "dic" / "zip.txt", "new zip");
-    WriteBytes(program / "help" / "readme.txt", "help v2");
-    WriteBytes(program / "help" / "more" / "deep.txt", "deep");
-    WriteBytes(setup / "Other" / "Shortcut.ini", "[lisence]\r\nother\r\n");
-    WriteBytes(setup / "Other" / "setup.exe", "#!/bin/sh\n");
-    fs::permissions(setup / "Other" / "setup.exe", fs::perms::owner_all);
-    WriteBytes(setup / "Stray" / "readme.txt", "no product");
-    WriteBytes(setup / "setupteigi.dat", EncipherTeigi("secret.dat, notes.txt", kDefaultTeigiKey));
+    test::WriteHandMadeMedium(setup);
   }
   fs::path Home() const { return root / "home"; }
 };
@@ -228,13 +181,7 @@ TEST(InstallFilesTest, FirstInstallCopiesAllButExcludedAndKeepsTimes) {
 TEST(InstallFilesTest, UpdateKeepsNewerFilesAndReplacesOlderDicWhole) {
   Medium m;
   fs::path target = m.root / "installed";
-  WriteBytes(target / "Hinmoku.data", "edited by the user");
-  SetDay(target / "Hinmoku.data", 2);  // newer than the medium's
-  WriteBytes(target / "help" / "readme.txt", "help v1");
-  SetDay(target / "help" / "readme.txt", -3);  // older: replaced inside the kept folder
-  WriteBytes(target / "help" / "mine.txt", "user's own");
-  WriteBytes(target / "dic" / "ver.ini", ToCp932("[郵便番号]\r\nhizuke=20230101\r\n"));
-  WriteBytes(target / "dic" / "obsolete.txt", "old");
+  test::WriteEarlierInstallation(target);
 
   InstallResult r = InstallFiles({m.program, target, {"secret.dat"}});
   EXPECT_EQ(ReadBytes(target / "Hinmoku.data"), "edited by the user");
@@ -320,6 +267,15 @@ TEST(ShortcutsTest, DesktopFilesInTickedPlacesStartTheInstalledProgram) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Path=" + target.string() + "\n"), std::string::npos);
+  // A shortcut to an installed document opens it rather than trying to run it.
+  WriteBytes(target / "help" / "readme.txt", "help v2");
+  auto help = MakeShortcuts(ini, target, {false, true, false}, roots);
+  ASSERT_EQ(help, std::vector<fs::path>{roots[1] / "Saifuna2" / "説明書.desktop"});
+  EXPECT_NE(ReadBytes(help[0]).find("Exec=xdg-open \"" + (m.Home() / "my apps").string() +
+                                    "/Sai\\\\$funa \\\\`2\\\\\"/help/readme.txt\"\n"),
+            std::string::npos)
+      << ReadBytes(help[0]);
+  files.push_back(help[0]);
 #ifdef DESKTOP_FILE_VALIDATE
   for (const fs::path& f : files) {
     if (f.extension() == ".menu") continue;
