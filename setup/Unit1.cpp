@@ -8,6 +8,7 @@
 
 #include "setup/install_plan.h"
 #include "setup/setup_voice.h"
+#include "storage/settings.h"
 #include "speech/speech_service.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
@@ -21,6 +22,8 @@ TForm1::TForm1(const fs::path& setupFolder, const std::string& product, const Sh
   SetCaption(InstallerCaption(product));
   SetRemembersPlace(false);
   SetAutoFocusVoicing(false);
+  // The user's colour scheme: the focused control inverted in a thick border.
+  ApplyColourScheme(SharedSettings().colourScheme);
   try {
     for (int p = 0; p < 3; ++p) placeRoots_[p] = PlaceFolder(static_cast<Place>(p));
     currentFolder_ = HomeFolder();

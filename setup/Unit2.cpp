@@ -7,6 +7,7 @@
 
 #include "setup/setup_medium.h"
 #include "setup/setup_voice.h"
+#include "storage/settings.h"
 #include "ui/announcer.h"
 #include "speech/speech_service.h"
 #include "ui/message_box.h"
@@ -35,6 +36,8 @@ TForm2::TForm2(const fs::path& productFolder, const std::string& licence, QWidge
   SetCaption(kLicenceCaption);
   SetRemembersPlace(false);
   SetAutoFocusVoicing(false);
+  // The user's colour scheme: the focused control inverted in a thick border.
+  ApplyColourScheme(SharedSettings().colourScheme);
   Pending().SetSecondReaderOnly(true);
   resize(520, 420);
   Memo1 = new SfMemo(this);

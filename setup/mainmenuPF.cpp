@@ -8,6 +8,7 @@
 #include "setup/Unit2.h"
 #include "setup/setup_medium.h"
 #include "setup/setup_voice.h"
+#include "storage/settings.h"
 #include "ui/announcer.h"
 #include "ui/message_box.h"
 
@@ -20,6 +21,8 @@ Tmainf::Tmainf(const fs::path& setupFolder, QWidget* parent)
   SetCaption(kMenuCaption);
   SetRemembersPlace(false);
   SetAutoFocusVoicing(false);
+  // The user's colour scheme: the focused control inverted in a thick border.
+  ApplyColourScheme(SharedSettings().colourScheme);
   Pending().SetSecondReaderOnly(true);
   resize(480, 360);
   Label1 = new QLabel(QString::fromUtf8(kMenuVersionLabel), this);
