@@ -1076,15 +1076,18 @@ constexpr int kSizes[] = {100000, 1000000};
 // The rows are read as the ledger window's grid reads them, in blocks.
 void BM_ExportLedgerYear(benchmark::State& state) {
   Book& b = OpenBook(static_cast<int>(state.range(0)));
-  const ExportKind kind = state.range(1) == 1 ? ExportKind::Csv : ExportKind::Text;
+  const ExportKind kind = ExportKindOfTag(static_cast<int>(state.range(1)));
   const LabelDefinitions labels;
   const Period p{20110101, 20121231};
-  const fs::path file = DataRoot() / (kind == ExportKind::Csv ? "export-bench.csv" : "export-bench.txt");
+  const fs::path file = DataRoot() / ("export-bench." + ExportExtension(kind));
   int entries = 0;
   for (auto _ : state) {
     const LedgerGrid grid = BuildLedgerGrid(std::make_shared<const LedgerRows>(b.db, b.cat, 1, p.start, p.end), 1,
                                             kViewYear, "", labels);
-    WriteExportFile(file, LedgerExportLines(grid, labels, kind, p.start));
+    if (kind == ExportKind::Html)
+      WriteHtmlExportFile(file, LedgerExportDocument(grid, labels, "現金", p));
+    else
+      WriteExportFile(file, LedgerExportLines(grid, labels, kind, p.start));
     entries = grid.entryCount;
   }
   state.counters["entries"] = entries;
@@ -1496,7 +1499,7 @@ void RegisterAll() {
       benchmark::RegisterBenchmark("SettingsWindow", BM_SettingsWindow)
           ->Args({n, kind})
           ->Unit(benchmark::kMillisecond);
-    for (int kind = 1; kind <= 2; ++kind)
+    for (int kind = 1; kind <= 3; ++kind)  // CSV, text, HTML
       benchmark::RegisterBenchmark("ExportLedgerYear", BM_ExportLedgerYear)
           ->Args({n, kind})
           ->Unit(benchmark::kMillisecond);

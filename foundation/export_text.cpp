@@ -6,9 +6,18 @@
 
 namespace sf {
 
+ExportKind ExportKindOfTag(int tag) {
+  switch (tag) {
+    case 1: return ExportKind::Csv;
+    case 3: return ExportKind::Html;
+    default: return ExportKind::Text;
+  }
+}
+
 std::string ExportExtension(ExportKind kind) {
   switch (kind) {
     case ExportKind::Csv: return "csv";
+    case ExportKind::Html: return "html";
     case ExportKind::Pdf: return "pdf";
     case ExportKind::Text: break;
   }

@@ -2,7 +2,8 @@
 // Export files: the lists the ledger and the report windows write out for the
 // user's own programs, as CSV or as fixed-width text. Both kinds are CP932 text
 // with CR LF after every line, so that a spreadsheet or editor of the Shift-JIS
-// world reads them as they are.
+// world reads them as they are. The third kind, an HTML page for a browser, is
+// written by export_html.h from the same rows.
 //
 // A quoted CSV value doubles every double quote inside it, so a description
 // holding one still reads as one value. A fixed-width field is always exactly
@@ -20,10 +21,15 @@
 
 namespace sf {
 
-// The two kinds, numbered as their menu items' Tags.
-enum class ExportKind { Csv = 1, Text = 2, Pdf = 3 };
+// The kinds of ファイル保存, numbered as their menu items' Tags; and the print
+// preview's PDF, which shares the save question.
+enum class ExportKind { Csv = 1, Text = 2, Html = 3, Pdf = 4 };
 
-// "csv" / "txt", without the dot.
+// The kind of a ファイル保存 menu item's Tag: 1 CSV, 3 HTML, any other text.
+ExportKind ExportKindOfTag(int tag);
+
+// "csv" / "txt" / "html" / "pdf", without the dot: also the name of the kind's
+// folder below the export folder.
 std::string ExportExtension(ExportKind kind);
 // The path with "." + the kind's extension appended when its file name has no
 // extension of its own ("家計簿" -> "家計簿.csv"; "家計簿.dat" stays).

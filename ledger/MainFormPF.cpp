@@ -290,6 +290,7 @@ void TMainFormF::BuildMenus() {
   QMenu* save = AddMenu("textsaveg", "ファイル保存(&F)", f);
   AddCommand(save, "FS1", "CSVファイル(&C)", 1, &TMainFormF::textOutCkick);
   AddCommand(save, "FS2", "Textファイル(&T)", 2, &TMainFormF::textOutCkick);
+  AddCommand(save, "HTML1", "HTMLファイル(&H)", 3, &TMainFormF::textOutCkick);
   save->menuAction()->setEnabled(false);  // UpdateMenus: only with entries
   AddCommand(f, "textfolderopen", "ファイル保存先フォルダを開く", 0, &TMainFormF::textfolderopenClick);
   AddCommand(f, "N2", "ファイル保存先フォルダ設定", 0, &TMainFormF::N2Click);
@@ -609,7 +610,7 @@ void TMainFormF::printgClick() {
   ready_ = false;
   const LedgerGrid& grid = model_->Grid();
   const std::string title =
-      model_->ItemName() + "一覧表,期間 " + LedgerPeriodText(grid.viewKind, model_->Displayed());
+      LedgerExportTitle(model_->ItemName()) + ",期間 " + LedgerPeriodText(grid.viewKind, model_->Displayed());
   RunLedgerPreview(this, LedgerPrintFromGrid(grid, title, Today()));
   ready_ = true;
   Show({{}, model_->AnnounceLedger()});
@@ -756,7 +757,7 @@ void TMainFormF::textOutCkick(int tag) {
     Show({{}, model_->AnnounceLedger()});
     return;
   }
-  TextOutCon(tag == 1 ? ExportKind::Csv : ExportKind::Text);
+  TextOutCon(ExportKindOfTag(tag));
 }
 
 void TMainFormF::TextOutCon(ExportKind kind) {
@@ -766,7 +767,11 @@ void TMainFormF::TextOutCon(ExportKind kind) {
   try {
     file = AskExportFile(this, kind);
     if (file) {
-      WriteExportFile(*file, LedgerExportLines(model_->Grid(), SharedLabels(), kind, model_->Displayed().start));
+      if (kind == ExportKind::Html)
+        WriteHtmlExportFile(*file, LedgerExportDocument(model_->Grid(), SharedLabels(), model_->ItemName(),
+                                                        model_->Displayed()));
+      else
+        WriteExportFile(*file, LedgerExportLines(model_->Grid(), SharedLabels(), kind, model_->Displayed().start));
       // Heard before the ledger: the file is there.
       said = kExportDoneText;
     }

@@ -19,12 +19,19 @@
 // Text widths in Shift-JIS bytes: no 4 right, hizuke 7 centre, hinmoku 17 left,
 // tekiyo 24 left, amounts 13 right; the carried-over and totals labels are
 // centred over the columns before the amounts.
+//
+// The HTML kind holds the same rows in one table captioned with the list's
+// title and period ("現金一覧表 2011年 4月度 "); the year line is left out (the
+// caption has it). Each entry's date heads its row; the carried-over label heads
+// its row across every column but the balance, the totals label across the
+// columns before the amounts.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/export_html.h"
 #include "foundation/export_text.h"
 #include "ledger/ledger_grid.h"
 
@@ -42,6 +49,12 @@ inline constexpr std::string_view kExportFolderMissingMessage = "ファイル保
 // be read: a file with blank rows is never written.
 std::vector<std::string> LedgerExportLines(const LedgerGrid& grid, const LabelDefinitions& labels,
                                            ExportKind kind, DateNumber periodStart);
+
+// The HTML kind's table; raises as LedgerExportLines.
+ExportDocument LedgerExportDocument(const LedgerGrid& grid, const LabelDefinitions& labels,
+                                    const std::string& itemName, Period displayed);
+// "<item>一覧表": the title of the HTML kind and of the printed list.
+std::string LedgerExportTitle(const std::string& itemName);
 
 // The message after a failed export; the ledger stays as it was.
 std::string ExportFailedMessage(const std::string& file, const std::string& reason);

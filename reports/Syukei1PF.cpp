@@ -176,13 +176,16 @@ void TSyukei1F::KingakuClick(int tag) {
 }
 
 void TSyukei1F::SaveClick(int tag) {
-  const ExportKind kind = tag == 1 ? ExportKind::Csv : ExportKind::Text;
+  const ExportKind kind = ExportKindOfTag(tag);
   std::optional<std::filesystem::path> file;
   std::string said;
   try {
     file = AskExportFile(this, kind);
     if (file) {
-      WriteExportFile(*file, StatementExportLines(statement_, title_, periodText_, kind));
+      if (kind == ExportKind::Html)
+        WriteHtmlExportFile(*file, StatementExportDocument(statement_, title_, periodText_));
+      else
+        WriteExportFile(*file, StatementExportLines(statement_, title_, periodText_, kind));
       said = kExportDoneText;  // heard as the ledger's export says it: the file is there
     }
   } catch (const std::exception& e) {

@@ -56,7 +56,7 @@ class TSyukei1F : public ReportForm {
   void ShowGrid();
   void PeriodMove(int steps);
   void KingakuClick(int tag);   // 1 all items, 2 only items with an amount
-  void SaveClick(int tag);      // 1 CSV, 2 text
+  void SaveClick(int tag);      // 1 CSV, 2 text, 3 HTML
   void PrintClick();
   void MoveTo(int col, int row);
   std::string HereReading() const;

@@ -179,7 +179,7 @@ void TSyukei2F::SetFilterChecks() {
 }
 
 void TSyukei2F::SaveClick(int tag) {
-  const ExportKind kind = tag == 1 ? ExportKind::Csv : ExportKind::Text;
+  const ExportKind kind = ExportKindOfTag(tag);
   std::error_code ec;
   if (!std::filesystem::is_directory(SharedSettings().exportFolder, ec)) {
     ShowMessage(this, kConfirm, kNoExportFolderMessage);
@@ -191,7 +191,10 @@ void TSyukei2F::SaveClick(int tag) {
   try {
     file = AskExportFile(this, kind);
     if (file) {
-      WriteExportFile(*file, kind == ExportKind::Csv ? table_.CsvLines() : table_.TextLines());
+      if (kind == ExportKind::Html)
+        WriteHtmlExportFile(*file, table_.ExportDocumentOf());
+      else
+        WriteExportFile(*file, kind == ExportKind::Csv ? table_.CsvLines() : table_.TextLines());
       said = kExportDoneText;
     }
   } catch (const std::exception& e) {

@@ -51,7 +51,7 @@ class TSyukei2F : public ReportForm {
   void ColumnResized(int col);
   void PageMove(int step);
   void FilterClick(int tag);  // 1 all rows, 2 rows with amounts
-  void SaveClick(int tag);    // 1 CSV, 2 text
+  void SaveClick(int tag);    // 1 CSV, 2 text, 3 HTML
   void PrintClick();
   void SetFilterChecks();
   void AnnounceRow(int fromCol, const std::string& prefix = {});

@@ -66,6 +66,7 @@ TSyukei4F::TSyukei4F(QWidget* parent, CashBookDb& db, const Catalogue& catalogue
   const SaveItems save = AddSaveMenu(menu, [this](int tag) { SaveClick(tag); });
   textSave_ = save.text;
   csvSave_ = save.csv;
+  htmlSave_ = save.html;
   print_ = AddPrintItem(menu, QStringLiteral("集計印刷(&P)"), [this](int) { PrintClick(); });
   AddCloseItem(menu);
   FinishReport();
@@ -112,6 +113,7 @@ void TSyukei4F::ShowGrid() {
   const bool data = report_.HasData();
   textSave_->setEnabled(data);
   csvSave_->setEnabled(data);
+  htmlSave_->setEnabled(data);
   print_->setEnabled(data);
   MoveTo(std::min(col_, kTotalsLastVisibleColumn), std::min(row_, rows));
 }
@@ -185,12 +187,15 @@ void TSyukei4F::PeriodMove(int step) {
 
 void TSyukei4F::SaveClick(int tag) {
   if (!report_.HasData()) return;
-  const ExportKind kind = tag == 1 ? ExportKind::Csv : ExportKind::Text;
+  const ExportKind kind = ExportKindOfTag(tag);
   std::optional<std::filesystem::path> file;
   try {
     file = AskExportFile(this, kind);
     if (file) {
-      WriteExportFile(*file, kind == ExportKind::Csv ? TotalsCsvLines(report_) : TotalsTextLines(report_));
+      if (kind == ExportKind::Html)
+        WriteHtmlExportFile(*file, TotalsExportDocument(report_));
+      else
+        WriteExportFile(*file, kind == ExportKind::Csv ? TotalsCsvLines(report_) : TotalsTextLines(report_));
       Announce("保存終わり ");
       return;
     }

@@ -53,7 +53,7 @@ class TSyukei4F : public ReportForm {
   std::string Compute(const Period& p);
   void ShowGrid();
   void PeriodMove(int step);
-  void SaveClick(int tag);  // 1 CSV, 2 text
+  void SaveClick(int tag);  // 1 CSV, 2 text, 3 HTML
   void PrintClick();
   void MoveTo(int col, int row);
   TotalsReading How() const;
@@ -71,6 +71,7 @@ class TSyukei4F : public ReportForm {
   int col_ = 0;
   QAction* textSave_ = nullptr;
   QAction* csvSave_ = nullptr;
+  QAction* htmlSave_ = nullptr;
   QAction* print_ = nullptr;
 };
 

@@ -57,6 +57,7 @@ TTyusyutuitiranF::TTyusyutuitiranF(QWidget* parent, CashBookDb& db, const Catalo
   save_ = saveMenu->menuAction();
   AddCommand(saveMenu, QStringLiteral("textSave"), QStringLiteral("Textファイル(&T)"), 2, &TTyusyutuitiranF::SaveClick);
   AddCommand(saveMenu, QStringLiteral("csvSave"), QStringLiteral("CSVファイル(&C)"), 1, &TTyusyutuitiranF::SaveClick);
+  AddCommand(saveMenu, QStringLiteral("htmlSave"), QStringLiteral("HTMLファイル(&H)"), 3, &TTyusyutuitiranF::SaveClick);
   AddCommand(file, QStringLiteral("textfolderopen"), QStringLiteral("書き出し先フォルダを開く"), 0,
              &TTyusyutuitiranF::FolderOpenClick);
   AddCommand(file, QStringLiteral("closeClick"), QStringLiteral("抽出状態解除(&X)"), 10,
@@ -142,13 +143,16 @@ bool TTyusyutuitiranF::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TTyusyutuitiranF::SaveClick(int tag) {
-  const ExportKind kind = tag == 1 ? ExportKind::Csv : ExportKind::Text;
+  const ExportKind kind = ExportKindOfTag(tag);
   std::optional<std::filesystem::path> file;
   std::string said;
   try {
     file = AskExportFile(this, kind);
     if (file) {
-      WriteExportFile(*file, list_.ExportLines(kind));
+      if (kind == ExportKind::Html)
+        WriteHtmlExportFile(*file, list_.ExportDocumentOf());
+      else
+        WriteExportFile(*file, list_.ExportLines(kind));
       said = kExportDoneText;
     }
   } catch (const std::exception& e) {

@@ -39,7 +39,7 @@ class TTyusyutuitiranF : public ReportForm {
   void UpdateMarks();  // column 0 and the menu availability
   void MoveTo(int col, int row);
   std::string HereReading() const;
-  void SaveClick(int tag);  // 1 CSV, 2 text
+  void SaveClick(int tag);  // 1 CSV, 2 text, 3 HTML
   void FolderOpenClick();
   void EditClick(int tag);  // 1 correct, 2 delete, 3 mark all, 4 unmark all
   void CorrectClick();

@@ -197,13 +197,15 @@ int ExtractionList::Alignment(int col, int row) const {
   return col == 0 || col >= 5 ? 2 : 0;
 }
 
-std::string ExtractionList::Caption() const {
-  if (keys_.empty()) return "抽出結果 0件";  // all deleted: the window is closing
-  const DateNumber first = keys_.front().date;
-  const DateNumber last = keys_.back().date;
+std::string ExtractionPeriodText(DateNumber first, DateNumber last) {
   std::string period = DateCaption(first, "年月日") + WeekdayName(first) + "曜 ";
   if (first != last) period += "～ " + DateCaption(last, "年月日") + WeekdayName(last) + "曜 ";
-  return "抽出結果 " + period + std::to_string(Count()) + "件";
+  return period;
+}
+
+std::string ExtractionList::Caption() const {
+  if (keys_.empty()) return "抽出結果 0件";  // all deleted: the window is closing
+  return "抽出結果 " + ExtractionPeriodText(keys_.front().date, keys_.back().date) + std::to_string(Count()) + "件";
 }
 
 std::string ExtractionList::ToggleMark(int row) {
@@ -288,31 +290,63 @@ GridMove ExtractionList::LeftRight(int row, int col, bool right, bool simpleRead
   return {row, to, edge + ReadingCell(row, to, simpleReading)};
 }
 
-std::vector<std::string> ExtractionList::ExportLines(ExportKind kind) const {
-  std::vector<std::vector<std::string>> table;
-  std::vector<std::vector<int>> align;
-  table.emplace_back(headers_.begin(), headers_.end());
-  align.emplace_back(kExtractionColumns, 1);
+ExtractionList::ExportRows ExtractionList::MarkedExportRows() const {
+  ExportRows out;
+  out.table.emplace_back(headers_.begin(), headers_.end());
+  out.align.emplace_back(kExtractionColumns, 1);
   ExtractionTotals t;
   for (int r = 1; r <= Count(); ++r) {
     if (!marks_[r - 1]) continue;
     const ExtractionRow& row = CachedRow(r);
     AddShare(t, row);
+    if (out.first == 0) out.first = row.entry.date;
+    out.last = row.entry.date;
     std::vector<std::string> cells;
     std::vector<int> a;
     for (int c = 0; c < kExtractionColumns; ++c) {
       cells.push_back(Cell(c, r));
       a.push_back(Alignment(c, r));
     }
-    table.push_back(std::move(cells));
-    align.push_back(std::move(a));
+    out.table.push_back(std::move(cells));
+    out.align.push_back(std::move(a));
   }
   Amount difference = 0;
   if (t.overflow || __builtin_sub_overflow(t.deposit, t.withdrawal, &difference))
     throw ExtractionListError(kOverflowText);
-  table.push_back({kExtractionTotalLabel, kExtractionTotalLabel, kExtractionTotalLabel, kExtractionTotalLabel,
-                   AmountText(difference, true), AmountText(t.deposit, true), AmountText(t.withdrawal, true)});
-  align.push_back({1, 1, 1, 1, 2, 2, 2});
+  out.table.push_back({kExtractionTotalLabel, kExtractionTotalLabel, kExtractionTotalLabel, kExtractionTotalLabel,
+                       AmountText(difference, true), AmountText(t.deposit, true), AmountText(t.withdrawal, true)});
+  out.align.push_back({1, 1, 1, 1, 2, 2, 2});
+  return out;
+}
+
+ExportDocument ExtractionList::ExportDocumentOf() const {
+  const ExportRows rows = MarkedExportRows();
+  ExportTable table;
+  const int marked = static_cast<int>(rows.table.size()) - 2;
+  table.caption = "抽出結果 " + (marked > 0 ? ExtractionPeriodText(rows.first, rows.last) : std::string()) +
+                  std::to_string(marked) + "件";
+  table.headers = rows.table.front();
+  table.numeric = {true, false, false, false, false, true, true};
+  table.rowHeader = 1;  // the date
+  for (size_t i = 1; i + 1 < rows.table.size(); ++i) {
+    ExportRow row;
+    for (const std::string& cell : rows.table[i]) row.cells.push_back({cell});
+    table.rows.push_back(std::move(row));
+  }
+  // The total row: one label over the four columns the screen merges, then the
+  // difference (under 摘要), the deposits and the withdrawals.
+  const std::vector<std::string>& total = rows.table.back();
+  ExportRow row{{{total[0], 4, 1, ExportCell::Align::Text}, {total[4], 1, 1, ExportCell::Align::Number}}, true};
+  row.cells.push_back({total[5]});
+  row.cells.push_back({total[6]});
+  table.rows.push_back(std::move(row));
+  return {{}, {std::move(table)}};
+}
+
+std::vector<std::string> ExtractionList::ExportLines(ExportKind kind) const {
+  const ExportRows rows = MarkedExportRows();
+  const std::vector<std::vector<std::string>>& table = rows.table;
+  const std::vector<std::vector<int>>& align = rows.align;
 
   std::vector<std::string> lines;
   if (kind == ExportKind::Csv) {

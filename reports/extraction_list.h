@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/export_html.h"
 #include "foundation/export_text.h"
 #include "reports/extraction_results.h"
 #include "speech/grid_reading.h"
@@ -46,6 +47,9 @@ inline constexpr const char* kExtractionUnmarkedWord = "ﾁｪｯｸ ﾅｼ";
 inline constexpr const char* kExtractionAllMarkedWord = "全行選択";
 inline constexpr const char* kExtractionAllUnmarkedWord = "全行選択解除";
 inline constexpr const char* kExtractionDeleteQuestion = "削除しますか";
+
+// The dates of a caption: the first day, and "～ " and the last when they differ.
+std::string ExtractionPeriodText(DateNumber first, DateNumber last);
 
 // The header texts: the labels of no and hizuke, "自分"/"相手" + the label of
 // hinmoku, the labels of tekiyo, kari and kasi.
@@ -104,6 +108,9 @@ class ExtractionList {
   // --- export: the header, the marked rows, their total row ---
   // Raises ExtractionListError when the marked rows' totals leave 64 bits.
   std::vector<std::string> ExportLines(ExportKind kind) const;
+  // The HTML kind: the same rows, captioned "抽出結果 " + the marked rows' dates
+  // + their count + "件"; the dates head the rows, the total label its row.
+  ExportDocument ExportDocumentOf() const;
 
   // --- delete ---
   // Deletes the marked rows' entries in one transaction (a failure deletes none
@@ -128,6 +135,14 @@ class ExtractionList {
     std::uint64_t used = 0;
   };
   const ExtractionRow& CachedRow(int row) const;
+  // The header, the marked rows and their total row, with the cells' alignments
+  // (0 left, 1 centre, 2 right), and the first and last marked dates.
+  struct ExportRows {
+    std::vector<std::vector<std::string>> table;
+    std::vector<std::vector<int>> align;
+    DateNumber first = 0, last = 0;
+  };
+  ExportRows MarkedExportRows() const;
   std::vector<ExtractionRow> ReadRows(int first, int count) const;
   ExtractionRow MakeRow(ExtractedEntry e) const;
   const ExtractionTotals& Totals() const;

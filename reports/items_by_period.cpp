@@ -297,6 +297,23 @@ std::vector<std::string> ItemsByPeriodTable::TextLines() const {
   return lines;
 }
 
+ExportDocument ItemsByPeriodTable::ExportDocumentOf() const {
+  ExportTable table;
+  table.caption = TitleText() + " " + PeriodText();
+  for (int c = 0; c <= TotalColumn(); ++c) {
+    table.headers.push_back(Cell(c, 0));
+    table.numeric.push_back(c > 0);
+  }
+  table.rowHeader = 0;  // the item name, or 合計 on the total row
+  for (int r = 1; r < RowCount(); ++r) {
+    ExportRow row;
+    row.total = r == RowCount() - 1;
+    for (int c = 0; c <= TotalColumn(); ++c) row.cells.push_back({Cell(c, r)});
+    table.rows.push_back(std::move(row));
+  }
+  return {{}, {std::move(table)}};
+}
+
 bool ItemsByPeriodTable::PrintDocumentOf(PrintDocument& document) const {
   if (type_ == ItemsPeriodType::Month) return false;  // a month is many sheets wide
   PrintDocument d;

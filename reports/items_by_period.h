@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/export_html.h"
 #include "reports/print_layouts.h"
 #include "storage/balances.h"
 
@@ -127,6 +128,9 @@ class ItemsByPeriodTable {
   // --- export and print ------------------------------------------------------------
   std::vector<std::string> CsvLines() const;
   std::vector<std::string> TextLines() const;
+  // The HTML kind: the grid's rows captioned with title and period, the item
+  // names heading the rows.
+  ExportDocument ExportDocumentOf() const;
   // The print hand-over; false (and nothing filled) for a month table.
   bool PrintDocumentOf(PrintDocument& document) const;
 

@@ -31,6 +31,7 @@ ReportForm::SaveItems ReportForm::AddSaveMenu(QMenu* menu, CommandHandler save) 
   SaveItems items;
   items.text = AddCommand(saveMenu, QStringLiteral("textSave"), QStringLiteral("Textファイル(&T)"), 2, save);
   items.csv = AddCommand(saveMenu, QStringLiteral("csvSave"), QStringLiteral("CSVファイル(&C)"), 1, save);
+  items.html = AddCommand(saveMenu, QStringLiteral("htmlSave"), QStringLiteral("HTMLファイル(&H)"), 3, save);
   return items;
 }
 

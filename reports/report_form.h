@@ -1,10 +1,10 @@
 #pragma once
 // What the report windows (the statement, items by period, the totals) share:
 // one grid "Grid1" filling the window, whose readings are the window's own; the
-// items of its menu 集計(&F): ファイル保存 (Text Tag 2, CSV Tag 1), the print item
-// (Ctrl+P) and 集計終了, each window putting them in its own order among its
-// own items; and the finishing touches: the ledger's zoom and colours, the
-// whole screen unless form.ini keeps a place.
+// items of its menu 集計(&F): ファイル保存 (Text Tag 2, CSV Tag 1, HTML Tag 3),
+// the print item (Ctrl+P) and 集計終了, each window putting them in its own
+// order among its own items; and the finishing touches: the ledger's zoom and
+// colours, the whole screen unless form.ini keeps a place.
 
 #include "ui/sf_dialog.h"
 
@@ -31,8 +31,9 @@ class ReportForm : public SfDialog {
   struct SaveItems {
     QAction* text = nullptr;
     QAction* csv = nullptr;
+    QAction* html = nullptr;
   };
-  // ファイル保存(&F): save runs with the Tag, 1 CSV or 2 text.
+  // ファイル保存(&F): save runs with the Tag, 1 CSV, 2 text or 3 HTML (ExportKindOfTag).
   SaveItems AddSaveMenu(QMenu* menu, CommandHandler save);
   QAction* AddPrintItem(QMenu* menu, const QString& caption, CommandHandler print);
   QAction* AddCloseItem(QMenu* menu);

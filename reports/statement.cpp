@@ -398,6 +398,38 @@ std::vector<std::string> StatementExportLines(const StatementGrid& g, const std:
   return lines;
 }
 
+ExportDocument StatementExportDocument(const StatementGrid& g, const std::string& title,
+                                      const std::string& periodText) {
+  ExportTable table;
+  table.caption = title + " " + periodText;
+  for (int c = 0; c < 5; ++c) table.headers.push_back(g.Cell(c, 0));
+  table.numeric = {false, false, true, false, true};  // the group total and the amount
+  table.rowHeader = 3;                                 // the item name
+  // The rows a merged cell of the screen covers below its first row.
+  auto rowSpan = [&](int col, int row) {
+    for (const GridMerge& m : g.merges)
+      if (m.col == col && m.row == row && m.colSpan == 1) return m.rowSpan;
+    return 1;
+  };
+  for (int r = 1; r <= g.LastRow(); ++r) {
+    ExportRow row;
+    if (g.IsDifference(r)) {
+      row = {{{g.Cell(0, r), 5, 1, ExportCell::Align::Text}}, true};
+    } else if (g.IsClassTotal(r)) {
+      // The label heads the row up to the item names; the total stands under 金額.
+      row = {{{g.Cell(0, r), 4, 1, ExportCell::Align::Text}, {g.Cell(3, r), 1, 1, ExportCell::Align::Number}}, true};
+    } else {
+      // The class and the group stand once over their rows, as on screen.
+      for (int c = 0; c < 5; ++c) {
+        if (c < 3 && g.BaseRow(c, r) != r) continue;
+        row.cells.push_back({g.Cell(c, r), 1, c < 3 ? rowSpan(c, r) : 1});
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return {{}, {std::move(table)}};
+}
+
 PrintDocument StatementPrintDocument(const StatementGrid& grid, const std::string& title,
                                      const std::string& periodText) {
   PrintDocument doc;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/export_html.h"
 #include "foundation/export_text.h"
 #include "reports/print_layouts.h"
 #include "speech/grid_reading.h"
@@ -140,6 +141,12 @@ GridMove StatementEnd(const StatementGrid& grid, int row);
 // Title, period text, then one line per grid row (columns 0 to 4).
 std::vector<std::string> StatementExportLines(const StatementGrid& grid, const std::string& title,
                                               const std::string& periodText, ExportKind kind);
+// The HTML kind: the same rows captioned with the title and period. The class
+// and the group stand once over their rows (rowspan), the item names head the
+// rows, a class total's label heads its row up to the item names with the total
+// under 金額, the difference line spans the table.
+ExportDocument StatementExportDocument(const StatementGrid& grid, const std::string& title,
+                                      const std::string& periodText);
 // "収支計算書": title ",期間 " period, every grid row with its page.
 PrintDocument StatementPrintDocument(const StatementGrid& grid, const std::string& title,
                                      const std::string& periodText);

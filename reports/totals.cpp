@@ -492,6 +492,30 @@ std::vector<std::string> TotalsTextLines(const TotalsReport& r) {
   return lines;
 }
 
+ExportDocument TotalsExportDocument(const TotalsReport& r) {
+  ExportTable table;
+  table.caption = r.titleText + " " + r.periodText;
+  table.headers.assign(r.headers.begin(), r.headers.end());
+  table.numeric = {true, false, true, true, true, true};
+  table.rowHeader = 1;  // the date
+  constexpr auto kText = ExportCell::Align::Text;
+  for (const TotalsCells& c : r.rows) {
+    ExportRow row;
+    if (c[6] == "top") {
+      // The merged blocks of the screen: the title, the carried label, the balance.
+      row.cells = {{c[0], 3, 1, kText}, {c[3], 2, 1, kText}, {c[5]}};
+    } else if (c[6] == "data") {
+      for (int i = 0; i <= kTotalsLastVisibleColumn; ++i) row.cells.push_back({c[static_cast<size_t>(i)]});
+    } else {
+      row.total = true;
+      row.cells.push_back({c[0], 2, 1, kText});
+      for (int i = 2; i <= kTotalsLastVisibleColumn; ++i) row.cells.push_back({c[static_cast<size_t>(i)]});
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return {{}, {std::move(table)}};
+}
+
 PrintDocument TotalsPrintDocument(const TotalsReport& r) {
   std::vector<std::vector<std::string>> grid;
   std::vector<std::string> header(r.headers.begin(), r.headers.end());

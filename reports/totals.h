@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/export_html.h"
 #include "reports/print_layouts.h"
 
 namespace sf {
@@ -135,6 +136,9 @@ int TotalsBlockStart(const TotalsReport& r, int row, int col);
 
 std::vector<std::string> TotalsCsvLines(const TotalsReport& r);
 std::vector<std::string> TotalsTextLines(const TotalsReport& r);
+// The HTML kind: the same rows captioned with title and period; the dates head
+// the rows, the merged labels of the top, subtotal and last rows head theirs.
+ExportDocument TotalsExportDocument(const TotalsReport& r);
 // Print kind "品目集計": title and rows (header first) for the preview.
 PrintDocument TotalsPrintDocument(const TotalsReport& r);
 

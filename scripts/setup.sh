@@ -17,6 +17,7 @@ packages=(
   open-jtalk open-jtalk-mecab-naist-jdic hts-voice-nitech-jp-atr503-m001
   pulseaudio-utils alsa-utils
   libgtest-dev libgmock-dev googletest
+  python3-html5lib
   libbenchmark-dev
   xvfb xauth at-spi2-core dbus python3-dbus python3-gi libglib2.0-bin
   fonts-noto-cjk

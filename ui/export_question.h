@@ -2,8 +2,8 @@
 // AskExportFile: the save question every export shares (the ledger's and the
 // report windows', the print preview's PDF). The chooser, titled "ファイル保存",
 // opens in the kind's own folder below the export folder (export folder/csv,
-// /txt, /pdf), made when missing, with the suggested name in its name field; a
-// name typed without an extension gets the kind's. An existing
+// /txt, /html, /pdf), made when missing, with the suggested name in its name
+// field; a name typed without an extension gets the kind's. An existing
 // file is replaced only after はい to "<path>は存在しますが上書きをしますか"
 // (いいえ has the focus, so a hurried Enter keeps the old file).
 //

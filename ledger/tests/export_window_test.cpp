@@ -65,6 +65,24 @@ class ExportWindowTests : public QObject {
     QCOMPARE(TakeSpoken().back(), std::string(sf::kExportDoneText) + ledger_->Model()->AnnounceLedger());
   }
 
+  // The third item of ファイル保存: an HTML page in the html folder, said as the others.
+  void htmlWrittenIntoItsFolderAndSaidAsTheOthers() {
+    const QList<QAction*> items = ledger_->Menu(Q("textsaveg"))->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[2]->objectName(), Q("HTML1"));
+    QCOMPARE(items[2]->text(), Q("HTMLファイル(&H)"));
+    sf::QueueChooserAnswer(folder_ / "html" / "家計簿");  // typed without an extension
+    ledger_->Command(Q("HTML1"))->trigger();
+    const fs::path file = folder_ / "html" / "家計簿.html";
+    QVERIFY(fs::exists(file));
+    const std::string text = ReadBytes(file);  // UTF-8 as it is
+    QVERIFY2(text.rfind("<!DOCTYPE html>\n<html lang=\"ja\">", 0) == 0, text.c_str());
+    QVERIFY2(text.find("<caption>現金一覧表 2011年 4月28日 木曜</caption>") != std::string::npos, text.c_str());
+    QVERIFY2(text.find("<th scope=\"row\">4/28</th><td>給料</td><td>給料&quot;4月&quot;</td>") != std::string::npos,
+             text.c_str());
+    QCOMPARE(TakeSpoken().back(), std::string(sf::kExportDoneText) + ledger_->Model()->AnnounceLedger());
+  }
+
   void refusedOverwriteKeepsTheOldFile() {
     fs::create_directories(folder_ / "txt");
     const fs::path file = folder_ / "txt" / "家計簿.txt";

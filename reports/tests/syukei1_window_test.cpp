@@ -174,6 +174,16 @@ class Syukei1WindowTests : public QObject {
     o.window->Command(QStringLiteral("textSave"))->trigger();
     QVERIFY(sf::FromCp932(ReadBytes(txt)).find("     品目名      ") != std::string::npos);
 
+    const auto html = folder / "収支.html";
+    sf::QueueChooserAnswer(html);
+    o.window->Command(QStringLiteral("htmlSave"))->trigger();
+    const std::string page = ReadBytes(html);
+    QVERIFY2(page.find("<caption>入金出金計算書 月間集計 2011年 3月 1日火曜 ～ 2011年 3月31日木曜</caption>") !=
+                 std::string::npos,
+             page.c_str());
+    QVERIFY2(page.find("<th scope=\"row\">給料</th><td class=\"num\">200,000</td>") != std::string::npos, page.c_str());
+    QCOMPARE(TakeSpoken(), (V{"保存終わり 種別 入金"}));
+
     auto files = [&] {
       int n = 0;
       for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path())) n += e.is_regular_file();

@@ -19,6 +19,7 @@
 #include "storage/settings.h"
 #include "testsupport/cash_book.h"
 #include "testsupport/dialog_harness.h"
+#include "testsupport/temp_folder.h"
 #include "ui/column_widths.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
@@ -159,6 +160,16 @@ class Syukei2WindowTests : public QObject {
                                          "菓子,\"\",\"\",250,\"\",\"\",\"\",\"\",250\r\n"
                                          "合計,0,0,250,0,0,0,0,250\r\n"
                                          "\r\n"));
+    QCOMPARE(TakeSpoken().back(), std::string("保存終わり  品目 菓子  4月 7日 250 品目合計 250"));
+
+    const fs::path page = folder / "html" / "週間.html";
+    sf::QueueChooserAnswer(page);
+    window_->Command(Q("htmlSave"))->trigger();
+    const std::string html = ReadBytes(page);
+    QVERIFY2(html.find("<tr><th scope=\"row\">菓子</th><td class=\"num\"></td><td class=\"num\"></td>"
+                       "<td class=\"num\">250</td>") != std::string::npos,
+             html.c_str());
+    QVERIFY2(html.find("<tr class=\"total\"><th scope=\"row\">合計</th>") != std::string::npos, html.c_str());
     QCOMPARE(TakeSpoken().back(), std::string("保存終わり  品目 菓子  4月 7日 250 品目合計 250"));
 
     sf::QueueChooserAnswer(std::nullopt);  // cancelled: nothing written

@@ -17,6 +17,7 @@
 #include "storage/settings.h"
 #include "testsupport/cash_book.h"
 #include "testsupport/dialog_harness.h"
+#include "testsupport/temp_folder.h"
 #include "speech/words.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
@@ -148,6 +149,7 @@ class Syukei4WindowTests : public QObject {
     QVERIFY(!o.Enabled("printClick"));
     QVERIFY(!o.Enabled("csvSave"));
     QVERIFY(!o.Enabled("textSave"));
+    QVERIFY(!o.Enabled("htmlSave"));
     o.Key(Qt::Key_PageUp);
     o.Key(Qt::Key_PageUp);
     QCOMPARE(o.Cell(5, 1), std::string("10,000"));
@@ -219,6 +221,16 @@ class Syukei4WindowTests : public QObject {
     QVERIFY2(text.find("\r\n1,\"3/5(\x90\x85\x97\x6a)\",\"3,000\",\"1,000\",\"2,000\",\"12,000\"\r\n") !=
                  std::string::npos,
              text.c_str());
+
+    const fs::path page = WindowTestHome() / "totals.html";
+    fs::remove(page);
+    sf::QueueChooserAnswer(page);
+    o.window->Command(QStringLiteral("htmlSave"))->trigger();
+    QCOMPARE(TakeSpoken(), (V{"保存終わり "}));
+    const std::string html = ReadBytes(page);
+    QVERIFY2(html.find("<tr><td class=\"num\">1</td><th scope=\"row\">3/5(水曜)</th><td class=\"num\">3,000</td>") !=
+                 std::string::npos,
+             html.c_str());
 
     // Cancelled: the caption and the current row again, nothing written.
     const fs::path other = WindowTestHome() / "totals.txt";

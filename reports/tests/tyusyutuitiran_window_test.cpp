@@ -182,6 +182,17 @@ class TyusyutuitiranWindowTests : public QObject {
     const V spoken = TakeSpoken();
     QCOMPARE(spoken.back().substr(0, std::string("保存終わり 抽出結果").size()), std::string("保存終わり 抽出結果"));
 
+    const auto page = folder / "抽出.html";
+    sf::QueueChooserAnswer(page);
+    o.window->Command(QStringLiteral("htmlSave"))->trigger();
+    const std::string html = ReadBytes(page);
+    QVERIFY2(html.find("<caption>抽出結果 2024年 4月 2日火曜 ～ 2024年 4月 3日水曜 2件</caption>") != std::string::npos,
+             html.c_str());
+    QVERIFY2(html.find("<tr class=\"total\"><th scope=\"row\" colspan=\"4\">金額合計</th><td class=\"num\">3,800</td>"
+                       "<td class=\"num\">5,000</td><td class=\"num\">1,200</td></tr>") != std::string::npos,
+             html.c_str());
+    QCOMPARE(TakeSpoken().back(), spoken.back());
+
     // No path chosen: nothing written, the caption and the row are read again.
     sf::QueueChooserAnswer(std::nullopt);
     o.window->Command(QStringLiteral("textSave"))->trigger();
