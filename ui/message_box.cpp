@@ -166,10 +166,10 @@ class MessageBoxDialog : public QDialog {
       announced_ = true;
       std::vector<SoundCue> cues;
       if (refusal_) cues.push_back(SoundCue::Refusal);
-      // Without control voicing the words are the screen reader's; the cue still comes first.
-      if (!ControlVoicing())
+      if (!ControlVoicing()) {
+        // The words are the screen reader's; the cue still comes first.
         for (SoundCue cue : cues) PlaySound(cue);
-      if (ControlVoicing()) {
+      } else {
         std::string s = caption_ + " " + OneLine(text_) + " ";
         for (size_t i = 0; i < specs_.size(); ++i) {
           if (i) s += " ";
