@@ -126,7 +126,7 @@ void TBackupF::Opened() {
     folder_ = DefaultManualBackupFolder().string();
     MakeFolder(folder_);
     SaveSetting(HasetIniPath(), kKeyBackupFolder, folder_);
-    ShowMessage(this, "確認", "プログラムのあるフォルダにBackUpPh\nというバックアップ先のフォルダを作成します");
+    ShowNotice(this, "確認", "プログラムのあるフォルダにBackUpPh\nというバックアップ先のフォルダを作成します");
   }
   ShowFolder();
   FillSnapshots();
@@ -238,7 +238,7 @@ void TBackupF::RunClick() {
     return;
   }
   if (HoldsOddEntries(folder_)) {
-    ShowMessage(this, "確認", "バックアップ先フォルダに不必要なファイルがありますのでフォルダを作成します");
+    ShowNotice(this, "確認", "バックアップ先フォルダに不必要なファイルがありますのでフォルダを作成します");
     const std::string replacement = OddFolderReplacement(folder_);
     if (!MakeFolder(replacement)) {
       ShowMessage(this, "確認", "フォルダを作成できません: " + replacement);

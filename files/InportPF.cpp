@@ -187,7 +187,7 @@ void TInportF::ImportClick() {
   // to look at in the export.
   if (!outcome_.AllWell()) ShowMessage(this, "確認", ImportProblemsText(outcome_));
   Dialog().result = std::string(kChanged);
-  ShowMessage(this, "確認", kDone);
+  ShowNotice(this, "確認", kDone);
   accept();
 }
 

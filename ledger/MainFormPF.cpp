@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -132,7 +133,7 @@ void TMainFormF::FormActivate() {
     }
     firstDone_ = true;
     const std::string out = model_->AnnounceLedger();
-    Show({{}, out});
+    Show(model_->RowReading(out));
   }
   SetComposing(false);
   ready_ = true;
@@ -599,9 +600,9 @@ void TMainFormF::OpenHelpCon() {
 
 void TMainFormF::AfterHelp() {
   ready_ = true;
-  Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
-                                                            SharedSettings().simpleReading},
-                       "", model_->Row(), 0)});
+  Show(model_->RowReading(GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
+                                                                         SharedSettings().simpleReading},
+                                    "", model_->Row(), 0)));
 }
 
 // The ledger list in the print preview: the title the item's name + 一覧表, the
@@ -613,14 +614,14 @@ void TMainFormF::printgClick() {
       LedgerExportTitle(model_->ItemName()) + ",期間 " + LedgerPeriodText(grid.viewKind, model_->Displayed());
   RunLedgerPreview(this, LedgerPrintFromGrid(grid, title, Today()));
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::folderOpenClick() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(DataFolder().string())));
-  Show({{}, GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
-                                                            SharedSettings().simpleReading},
-                       model_->Caption(), model_->Row(), 0)});
+  Show(model_->RowReading(GridYmiage(model_->Grid(), LedgerReadingContext{model_->ItemName(), ReaderAvailable(),
+                                                                         SharedSettings().simpleReading},
+                                    model_->Caption(), model_->Row(), 0)));
 }
 
 // --- Cash-book files ------------------------------------------------------------------------
@@ -638,7 +639,7 @@ void TMainFormF::FClick(int tag) {
   if (made) LoadCashBook(SharedSettings().cashBookName);
   ready_ = true;
   InputMethodOff();
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::DataMenuSakusei() {
@@ -688,7 +689,7 @@ void TMainFormF::DataHenkoClick(int n) {
   // The check stays on the cash book shown, whichever was chosen.
   DataMenuSakusei();
   InputMethodOff();
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::OnLineClick(int tag) {
@@ -700,7 +701,7 @@ void TMainFormF::OnLineClick(int tag) {
     close();
     return;
   }
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::CalenderClick(int tag) {
@@ -708,14 +709,14 @@ void TMainFormF::CalenderClick(int tag) {
   if (tag == 1) RunCalendar(this);
   else EditMyCalendar(this);
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::BackUpClick() {
   ready_ = false;
   RunBackup(this);
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::RestoreClick(int tag) {
@@ -728,7 +729,7 @@ void TMainFormF::RestoreClick(int tag) {
     close();
     return;
   }
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::ee1Click() {
@@ -739,7 +740,7 @@ void TMainFormF::ee1Click() {
     close();
     return;
   }
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::closeEvent(QCloseEvent* event) {
@@ -754,7 +755,7 @@ void TMainFormF::textOutCkick(int tag) {
   std::error_code ec;
   if (!std::filesystem::is_directory(SharedSettings().exportFolder, ec)) {
     ShowMessage(this, kConfirm, kNoExportFolderMessage);
-    Show({{}, model_->AnnounceLedger()});
+    Show(model_->RowReading(model_->AnnounceLedger()));
     return;
   }
   TextOutCon(ExportKindOfTag(tag));
@@ -779,7 +780,7 @@ void TMainFormF::TextOutCon(ExportKind kind) {
     ShowMessage(this, kConfirm, file ? ExportFailedMessage(file->string(), e.what()) : std::string(e.what()));
   }
   ready_ = true;
-  Show({{}, said + model_->AnnounceLedger()});
+  Show(model_->RowReading(said + model_->AnnounceLedger()));
 }
 
 void TMainFormF::textfolderopenClick() {
@@ -788,7 +789,7 @@ void TMainFormF::textfolderopenClick() {
   // A folder that is not there is not handed to the opener.
   if (!std::filesystem::is_directory(folder, ec)) ShowMessage(this, kConfirm, kExportFolderMissingMessage);
   else if (!ShellOpen(folder)) ShowMessage(this, kConfirm, ExportFolderNotOpenedMessage(folder));
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::N2Click() {
@@ -805,7 +806,7 @@ void TMainFormF::N2Click() {
     SaveSetting(HasetIniPath(), kKeyExportFolder, chosen->string());  // a failure is told by Show
   }
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 // --- Keys ------------------------------------------------------------------------------------
@@ -937,8 +938,16 @@ void TMainFormF::Show(const LedgerOutcome& out) {
   // not be read for drawing, settings that could not be saved) comes first.
   std::string message = model_->TakeMessages();
   if (!out.message.empty()) message += (message.empty() ? "" : "\n") + out.message;
-  if (!message.empty()) ShowMessage(this, kConfirm, message);
-  if (!out.announcement.empty()) Announce(out.announcement);
+  if (!message.empty()) {
+    if (out.notice && message == out.message) ShowNotice(this, kConfirm, message);
+    else ShowMessage(this, kConfirm, message);
+  }
+  if (!out.announcement.empty()) {
+    std::vector<SoundCue> cues;
+    if (out.refusal) cues.push_back(SoundCue::Refusal);
+    if (out.negativeBalance) cues.push_back(SoundCue::Negative);
+    Announce(out.announcement, std::move(cues));
+  }
 }
 
 void TMainFormF::GridSet() {
@@ -1028,7 +1037,7 @@ void TMainFormF::AddCon() {
   d.entry.date = model_->Displayed().start;
   if (RunEntryDialog(this, *db_, catalogue_)) model_->DataSQLSet();
   model_->SetCursor(model_->Grid().carriedRow, 0);
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::CorrectCon() {
@@ -1036,7 +1045,7 @@ void TMainFormF::CorrectCon() {
   if (!row || row->entryId == 0) return;  // a row that could not be read
   if (!IsRealDate(row->date)) {
     ShowMessage(this, kConfirm, UncorrectableDateText(row->date));
-    Show({{}, model_->AnnounceLedger()});
+    Show(model_->RowReading(model_->AnnounceLedger()));
     return;
   }
   const int account = model_->Item();
@@ -1057,7 +1066,7 @@ void TMainFormF::CorrectCon() {
     if (r >= 0) model_->SetCursor(r, 0);
   }
   model_->SetCursor(model_->Row(), 0);
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::MemoCon(bool correcting) {
@@ -1069,7 +1078,7 @@ void TMainFormF::MemoCon(bool correcting) {
     model_->DataSQLSet();
     model_->SetCursor(1, col);
   }
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::SeratCopyCon() {
@@ -1082,14 +1091,14 @@ void TMainFormF::SeratCutCon() {
   if (rows.empty()) return;
   if (ShowMessage(this, kCutCaption, CutQuestion(static_cast<int>(rows.size())), MsgButtons::YesNo) !=
       MsgAnswer::Yes) {
-    Show({{}, RowFromStart("")});
+    Show(model_->RowReading(RowFromStart("")));
     return;
   }
   try {
     CutEntries(*db_, clipboard_, std::move(rows), SharedSettings().cashBookName);
   } catch (const std::exception& e) {
     ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
-    Show({{}, RowFromStart("")});
+    Show(model_->RowReading(RowFromStart("")));
     return;
   }
   model_->DataSQLSet();
@@ -1101,7 +1110,7 @@ void TMainFormF::SeratDelCon() {
   if (rows.empty()) return;
   if (ShowMessage(this, kDeleteCaption, DeleteQuestion(static_cast<int>(rows.size())),
                   MsgButtons::YesNo) != MsgAnswer::Yes) {
-    Show({{}, RowFromStart("")});
+    Show(model_->RowReading(RowFromStart("")));
     return;
   }
   std::vector<std::int32_t> ids;
@@ -1111,11 +1120,11 @@ void TMainFormF::SeratDelCon() {
     deleted = DeleteEntries(*db_, ids);
   } catch (const std::exception& e) {
     ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
-    Show({{}, RowFromStart("")});
+    Show(model_->RowReading(RowFromStart("")));
     return;
   }
   model_->DataSQLSet();
-  Show({{}, RowFromStart(DeletedPrefix(deleted))});
+  Show(model_->RowReading(RowFromStart(DeletedPrefix(deleted))));
 }
 
 void TMainFormF::SeratPasteCon() {
@@ -1130,7 +1139,7 @@ void TMainFormF::SeratPasteCon() {
     ResetSpeech();
     const std::optional<DateNumber> chosen = ChoosePasteDate(this, p.start, p.end);
     if (!chosen) {  // left without a date: nothing is asked or written
-      Show({{}, RowFromStart("")});
+      Show(model_->RowReading(RowFromStart("")));
       return;
     }
     target = *chosen;
@@ -1142,13 +1151,13 @@ void TMainFormF::SeratPasteCon() {
       PasteEntries(*db_, clipboard_.Rows(), target, Today());
     } catch (const std::exception& e) {
       ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
-      Show({{}, RowFromStart("")});
+      Show(model_->RowReading(RowFromStart("")));
       return;
     }
     model_->DataSQLSet();
     prefix = PastedPrefix(n);
   }
-  Show({{}, RowFromStart(prefix)});
+  Show(model_->RowReading(RowFromStart(prefix)));
 }
 
 // --- Settings menu ---------------------------------------------------------------------------
@@ -1172,7 +1181,7 @@ void TMainFormF::BunruiSetClick(int tag) {
   ready_ = false;
   RunGroupSettings(this, *db_, catalogue_, tag - 1);
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 // --- Reports menu ----------------------------------------------------------------------------
@@ -1185,13 +1194,13 @@ void TMainFormF::SyusiClick(int kind) {
     const std::string answer = RunKikan(this, model_->CurrentRestriction());
     ready_ = true;
     if (answer.empty()) {
-      Show({{}, model_->AnnounceLedger()});
+      Show(model_->RowReading(model_->AnnounceLedger()));
       return;
     }
     const KikanRange range = ReadKikanResult(answer, model_->CurrentRestriction());
     if (range.refusal) {
       ShowMessage(this, range.refusal->caption, range.refusal->text);
-      Show({{}, model_->AnnounceLedger()});
+      Show(model_->RowReading(model_->AnnounceLedger()));
       return;
     }
     first = range.first;
@@ -1206,7 +1215,7 @@ void TMainFormF::SyusiClick(int kind) {
   ready_ = false;
   RunStatement(this, *db_, catalogue_, SharedLabels(), kind, first, last);
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::Syukei2_Click(int tag) {
@@ -1216,7 +1225,7 @@ void TMainFormF::Syukei2_Click(int tag) {
                    ItemsByPeriodRequest{tag, model_->Displayed().start, model_->CurrentRestriction(),
                                         s.weekStart, s.firstMonth});
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::TotalsCon(const char* scope, int tag) {
@@ -1224,7 +1233,7 @@ void TMainFormF::TotalsCon(const char* scope, int tag) {
   RunTotals(this, *db_, catalogue_, SharedLabels(), scope, std::to_string(tag), SharedSettings().currentItem,
             model_->Displayed().start);
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::TyusyutuClick() {
@@ -1233,7 +1242,7 @@ void TMainFormF::TyusyutuClick() {
   ready_ = true;
   // The results window may have corrected or deleted entries.
   model_->DataSQLSet();
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::Syukei3_Click(int tag) { TotalsCon("総合", tag); }
@@ -1247,7 +1256,7 @@ void TMainFormF::KisyuKingakuClick() {
   ready_ = true;
   // The carried-over balances include the opening balances.
   if (!result.empty()) model_->DataSQLSet();
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::teigigClick() {
@@ -1261,14 +1270,14 @@ void TMainFormF::teigigClick() {
     model_->DataSQLSet();
     model_->SetCursor(row, col);
   }
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::KidoPaswordSetClick() {
   ready_ = false;
   RunPasswordSettings(this, *db_);
   ready_ = true;
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 void TMainFormF::K5Click() {
@@ -1277,7 +1286,7 @@ void TMainFormF::K5Click() {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::binary).flush();
   if (!ShellOpen(file.string())) ShowMessage(this, kConfirm, WordFileNotOpenedMessage(file.string()));
-  Show({{}, model_->AnnounceLedger()});
+  Show(model_->RowReading(model_->AnnounceLedger()));
 }
 
 }  // namespace sf

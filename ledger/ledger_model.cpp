@@ -152,6 +152,19 @@ LedgerOutcome LedgerModel::Say(std::string text) {
   return WithMessages({{}, std::move(text)});
 }
 
+LedgerOutcome LedgerModel::SayRow(std::string text) {
+  LedgerOutcome out = Say(std::move(text));
+  out.negativeBalance = CursorBalanceNegative();
+  return out;
+}
+
+bool LedgerModel::CursorBalanceNegative() const {
+  if (grid_.ColumnOf("zan") < 0) return false;
+  if (grid_.IsEntryRow(row_)) return grid_.BalanceAt(row_) < 0;
+  const LedgerRows* rows = grid_.PeriodRows();
+  return row_ == grid_.carriedRow && rows && rows->CarriedOver() < 0;
+}
+
 LedgerOutcome LedgerModel::Refused() { return WithMessages({HanigaiMsgText(restriction_), {}}); }
 
 LedgerMenuState LedgerModel::MenuState(int clipboardCount) const {
@@ -179,7 +192,7 @@ LedgerOutcome LedgerModel::UpDown(bool down) {
   LedgerMove m = LedgerUpDown(grid_, Context(), row_, col_, down);
   row_ = m.row;
   col_ = m.col;
-  return Say(std::move(m.text));
+  return SayRow(std::move(m.text));
 }
 
 LedgerOutcome LedgerModel::LeftRight(bool right) {
@@ -253,7 +266,7 @@ LedgerOutcome LedgerModel::PageStep(bool forward, bool large) {
            std::to_string(grid_.entryCount) + "件 " +
            LedgerCalendarText(settings_.viewKind, displayed_, settings_.myCalendarTitle, calendar_);
   }
-  LedgerOutcome out = Say(GridYmiage(grid_, Context(), text, row_, col_));
+  LedgerOutcome out = SayRow(GridYmiage(grid_, Context(), text, row_, col_));
   if (!edge.empty()) out.message = out.message.empty() ? edge : out.message + "\n" + edge;
   return out;
 }
@@ -292,7 +305,11 @@ LedgerOutcome LedgerModel::EntryDateMove(bool forward) {
     failure_ = ReadFailureText(e.what());
     return Failed();
   }
-  if (!d) return Say(std::string(kNoFurtherEntry));
+  if (!d) {
+    LedgerOutcome out = Say(std::string(kNoFurtherEntry));
+    out.refusal = true;
+    return out;
+  }
   Period p;
   try {
     if (settings_.viewKind == kViewYear) {
@@ -311,7 +328,7 @@ LedgerOutcome LedgerModel::EntryDateMove(bool forward) {
   if (!Requery(next)) return Failed();
   col_ = 0;
   windowCaption_ = LedgerWindowCaptionAfterDateMove(caption_, ItemName(), settings_.cashBookName);
-  return Say(AnnounceLedger());
+  return SayRow(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::JumpTo(DateNumber target) {
@@ -325,8 +342,9 @@ LedgerOutcome LedgerModel::JumpTo(DateNumber target) {
   } else {
     out.message = HanigaiMsgText(restriction_);
   }
-  LedgerOutcome said = Say(AnnounceLedger());
+  LedgerOutcome said = SayRow(AnnounceLedger());
   out.announcement = said.announcement;
+  out.negativeBalance = said.negativeBalance;
   if (!said.message.empty()) out.message = said.message + (out.message.empty() ? "" : "\n" + out.message);
   return out;
 }
@@ -351,7 +369,7 @@ LedgerOutcome LedgerModel::MarkAll(bool on) {
 
 LedgerOutcome LedgerModel::ChangeView(int viewKind) {
   if (viewKind < kViewDay || viewKind > kViewYear) return {};
-  if (viewKind == settings_.viewKind) return Say(AnnounceLedger());
+  if (viewKind == settings_.viewKind) return SayRow(AnnounceLedger());
   const Period p = ClampToRestriction(viewKind, displayed_.start, true, settings_.weekStart,
                                       settings_.firstMonth, restriction_);
   const int old = settings_.viewKind;
@@ -361,17 +379,17 @@ LedgerOutcome LedgerModel::ChangeView(int viewKind) {
     return Failed();
   }
   SaveSetting(HasetIniPath(), kKeyViewKind, static_cast<std::int64_t>(viewKind));
-  return Say(GridYmiage(grid_, Context(), ViewWord(viewKind) + caption_, row_, col_));
+  return SayRow(GridYmiage(grid_, Context(), ViewWord(viewKind) + caption_, row_, col_));
 }
 
 LedgerOutcome LedgerModel::NextView() { return ChangeView(Wrap(settings_.viewKind + 1, 1, 4)); }
 
 LedgerOutcome LedgerModel::SetZoom(int zoom) {
   if (zoom < 1 || zoom > 8) return {};
-  if (zoom == settings_.zoom) return Say(AnnounceLedgerFrom(0));
+  if (zoom == settings_.zoom) return SayRow(AnnounceLedgerFrom(0));
   SaveSetting(HasetIniPath(), kKeyZoom, static_cast<std::int64_t>(zoom));
   ApplyZoom(settings_, zoom);
-  return Say(GridYmiage(grid_, Context(), ZoomWord(zoom) + caption_, row_, 0));
+  return SayRow(GridYmiage(grid_, Context(), ZoomWord(zoom) + caption_, row_, 0));
 }
 
 LedgerOutcome LedgerModel::StepZoom(bool up) {
@@ -384,12 +402,12 @@ LedgerOutcome LedgerModel::SetColourScheme(int scheme) {
     SaveSetting(HasetIniPath(), kKeyColourScheme, static_cast<std::int64_t>(scheme));
     ApplyColourScheme(settings_, scheme);
   }
-  return Say(AnnounceLedgerFrom(0));
+  return SayRow(AnnounceLedgerFrom(0));
 }
 
 LedgerOutcome LedgerModel::SetWeekStart(int day) {
   if (day < 1 || day > 7 || day == settings_.weekStart) return {};
-  if (restriction_.IsOn()) return {RestrictionLockedText(), AnnounceLedger()};
+  if (restriction_.IsOn()) return {RestrictionLockedText(), AnnounceLedger(), false, false, CursorBalanceNegative()};
   const int old = settings_.weekStart;
   settings_.weekStart = day;
   if (!Requery(PeriodOf(settings_.viewKind, displayed_.start, settings_.weekStart, settings_.firstMonth))) {
@@ -397,12 +415,12 @@ LedgerOutcome LedgerModel::SetWeekStart(int day) {
     return Failed();
   }
   SaveSetting(HasetIniPath(), kKeyWeekStart, static_cast<std::int64_t>(day));
-  return Say(AnnounceLedger());
+  return SayRow(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetFirstMonth(int month) {
   if (month < 1 || month > 12 || month == settings_.firstMonth) return {};
-  if (restriction_.IsOn()) return {RestrictionLockedText(), AnnounceLedger()};
+  if (restriction_.IsOn()) return {RestrictionLockedText(), AnnounceLedger(), false, false, CursorBalanceNegative()};
   const int old = settings_.firstMonth;
   settings_.firstMonth = month;
   if (!Requery(PeriodOf(settings_.viewKind, displayed_.start, settings_.weekStart, settings_.firstMonth))) {
@@ -410,27 +428,27 @@ LedgerOutcome LedgerModel::SetFirstMonth(int month) {
     return Failed();
   }
   SaveSetting(DataSetIniPath(settings_.cashBookName), kKeyFirstMonth, static_cast<std::int64_t>(month));
-  return Say(AnnounceLedger());
+  return SayRow(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetSimpleReading(bool on) {
   settings_.simpleReading = on;
   SaveSettingYes(HasetIniPath(), kKeySimpleReading, on);
-  return Say(AnnounceLedger());
+  return SayRow(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetMyCalendarTitle(bool on) {
   settings_.myCalendarTitle = on;
   SaveSettingYes(HasetIniPath(), kKeyMyCalendarTitle, on);
   RefreshCaptions();
-  return Say(AnnounceLedger());
+  return SayRow(AnnounceLedger());
 }
 
 LedgerOutcome LedgerModel::SetEntryKind(int kind) {
   if (kind != 1 && kind != 2) return {};
   settings_.entryKind = kind;
   SaveSetting(HasetIniPath(), kKeyEntryKind, static_cast<std::int64_t>(kind));
-  return Say(AnnounceLedgerFrom(0));
+  return SayRow(AnnounceLedgerFrom(0));
 }
 
 LedgerOutcome LedgerModel::SetRestrictionMode(int mode) {
@@ -445,14 +463,20 @@ LedgerOutcome LedgerModel::SetRestrictionMode(int mode) {
     restriction_ = r;
     SaveRestriction(ini, restriction_);
     out.message = RestrictionOnText(restriction_);
+    out.notice = true;
   } else {
     restriction_.mode = 2;
     SaveSetting(ini, kKeyRestrictionMode, static_cast<std::int64_t>(2));
     out.message = RestrictionOffText();
+    out.notice = true;
   }
-  LedgerOutcome said = Say(AnnounceLedger());
+  LedgerOutcome said = SayRow(AnnounceLedger());
   out.announcement = said.announcement;
-  if (!said.message.empty()) out.message = said.message + "\n" + out.message;
+  out.negativeBalance = said.negativeBalance;
+  if (!said.message.empty()) {
+    out.message = said.message + "\n" + out.message;
+    out.notice = false;  // something also went wrong
+  }
   return out;
 }
 
@@ -467,7 +491,7 @@ LedgerOutcome LedgerModel::SwitchItem(int classIndex, int item) {
       return Failed();
     }
   }
-  return Say(AnnounceLedger());
+  return SayRow(AnnounceLedger());
 }
 
 }  // namespace sf

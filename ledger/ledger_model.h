@@ -40,6 +40,11 @@ struct Seti_r;
 struct LedgerOutcome {
   std::string message;       // a message box to show first ("" for none)
   std::string announcement;  // "" for nothing to say
+  bool notice = false;       // the message reports a setting made, not a refusal
+  bool refusal = false;      // the announcement says that a key was refused
+  // The announcement reads the row under the cursor and its running balance is
+  // below zero (the negative sound cue goes before it).
+  bool negativeBalance = false;
 };
 
 // Which menu commands are available now.
@@ -107,6 +112,11 @@ class LedgerModel {
   LedgerOutcome End(bool ctrl);
   // Shift or Alt with Home or End: the last announcement again.
   LedgerOutcome Repeat() const { return {{}, lastAnnouncement_}; }
+  // A reading of the row under the cursor, marked when its balance is negative.
+  LedgerOutcome RowReading(std::string text) const { return {{}, std::move(text), false, false, CursorBalanceNegative()}; }
+  // The running balance under the cursor (an entry row's, or the carried-over
+  // balance) is below zero; false where the grid shows no balance.
+  bool CursorBalanceNegative() const;
   // PageUp / PageDown (large: with Ctrl).
   LedgerOutcome PageStep(bool forward, bool large);
   // Ctrl+Up / Ctrl+Down: the period of the previous / next date with entries.
@@ -142,6 +152,7 @@ class LedgerModel {
   LedgerReadingContext Context() const;
   void RefreshCaptions();
   LedgerOutcome Say(std::string text);
+  LedgerOutcome SayRow(std::string text);  // Say, for a reading of the cursor's row
   LedgerOutcome Refused();
   // Requeries period p with the current item and view; true when it was read,
   // else nothing changed and failure_ holds the message.

@@ -229,7 +229,7 @@ void TMailF::SousinClick() {
     ShowMessage(this, "確認", outcome.message);  // the window stays open
     return;
   }
-  ShowMessage(this, "確認", kMailDoneMessage);
+  ShowNotice(this, "確認", kMailDoneMessage);
   accept();
 }
 

@@ -50,7 +50,7 @@ bool RunVersionCheck(QWidget* parent) {
   const std::optional<Published> p = AskDownloadArea(parent, settings);
   if (!p) return false;
   if (SharedSettings().programVersion >= p->version) {
-    ShowMessage(parent, kVersionCaption, kUpToDateMessage);
+    ShowNotice(parent, kVersionCaption, kUpToDateMessage);
     return false;
   }
   const StepResult started = FetchAndStartVersionUp(settings, ProgramFolder(), ProgramLimits(), KeepEventsMoving);
@@ -66,7 +66,7 @@ void RunHelpUpdate(QWidget* parent) {
   const std::optional<Published> p = AskDownloadArea(parent, settings);
   if (!p) return;
   if (InstalledHelpDate(ProgramFolder()) >= p->helpDate) {
-    ShowMessage(parent, kVersionCaption, kUpToDateMessage);
+    ShowNotice(parent, kVersionCaption, kUpToDateMessage);
     return;
   }
   if (ShowMessage(parent, kHelpQuestionCaption, kHelpQuestion, MsgButtons::YesNo) != MsgAnswer::Yes) return;
@@ -75,7 +75,7 @@ void RunHelpUpdate(QWidget* parent) {
     ShowMessage(parent, kHelpQuestionCaption, updated.message);
     return;
   }
-  ShowMessage(parent, kHelpDoneCaption, HelpDoneMessage(p->helpDate));
+  ShowNotice(parent, kHelpDoneCaption, HelpDoneMessage(p->helpDate));
 }
 
 void RunMail(QWidget* parent) {

@@ -160,14 +160,14 @@ void TSyukei2F::PageMove(int step) {
   }
   GridSet();
   if (!kept) {
-    ShowMessage(this, kConfirm, kNoAmountMessage);
+    ShowNotice(this, kConfirm, kNoAmountMessage);
     SetFilterChecks();
   }
   AnnounceRow(0);
 }
 
 void TSyukei2F::FilterClick(int tag) {
-  if (!table_.SetFilter(tag == 2)) ShowMessage(this, kConfirm, kNoAmountMessage);
+  if (!table_.SetFilter(tag == 2)) ShowNotice(this, kConfirm, kNoAmountMessage);
   GridSet();
   SetFilterChecks();
   AnnounceRow(grid_->Col());

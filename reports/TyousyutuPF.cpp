@@ -250,7 +250,7 @@ void TTyousyutuF::TyusyutuGo() {
   // A pattern that backtracks without end is cut short per description, and said.
   if (tooLong > 0) ShowMessage(this, std::string(kAmountErrorCaption), TooLongPatternText(tooLong));
   if (found_.empty()) {
-    ShowMessage(this, kNothingFoundCaption, kNothingFoundText);
+    ShowNotice(this, kNothingFoundCaption, kNothingFoundText);
     SayWhereTheUserIs();
     return;
   }

@@ -16,6 +16,7 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   open-jtalk open-jtalk-mecab-naist-jdic hts-voice-nitech-jp-atr503-m001
   pulseaudio-utils alsa-utils
+  sound-icons sox libsox-fmt-pulse
   libgtest-dev libgmock-dev googletest
   python3-html5lib
   libbenchmark-dev
@@ -27,6 +28,10 @@ packages=(
   appstream
   cups-daemon cups-client cups-filters-core-drivers
 )
+# The sound cues (Haset.ini 効果音) are files of sound-icons, which
+# speech-dispatcher's generic modules (Open JTalk's among them) play with the
+# player of the server's audio output: aplay (alsa-utils) for ALSA, and sox's
+# "play" for PulseAudio, the default (also under PipeWire).
 # The print server is for a test's private queue only: without what it
 # recommends (zeroconf, colour management, printer discovery daemons).
 lean_packages=" cups-daemon cups-client cups-filters-core-drivers "

@@ -98,7 +98,7 @@ void TForm1::Install(const fs::path& folder) {
   for (int p = 0; p < 3; ++p) ticked[p] = CheckBoxes[p]->isChecked();  // a hidden box stays ticked
   MakeShortcuts(ini_, folder, ticked, placeRoots_);
   installed_ = true;
-  ShowMessage(this, kConfirm, kInstallDone);
+  ShowNotice(this, kConfirm, kInstallDone);
   close();
 }
 

@@ -29,6 +29,7 @@ class LogBackend : public SpeechBackend {
     Record("reset", "");
     return true;
   }
+  void Sound(SoundCue cue) override { Record("sound", SoundCueWord(cue)); }
 
  private:
   void Record(std::string_view kind, std::string_view payload) {

@@ -1,5 +1,5 @@
 #pragma once
-// Inside the speech service: the backends behind the eight speaking operations.
+// Inside the speech service: the backends behind the speaking operations.
 // The service keeps the reader state (available, active) and decides whether a
 // call reaches the second reader; a backend only carries the call out.
 
@@ -31,6 +31,8 @@ class SpeechBackend {
   // Cuts off the first reader, then pauses the second when toReader; false when
   // that pause failed.
   virtual bool Reset(bool toReader) = 0;
+  // A sound cue before the next Speak; backends without sound ignore it.
+  virtual void Sound(SoundCue) {}
   // Waits until what was asked has left the program (a queue served elsewhere);
   // false when the time ran out first.
   virtual bool WaitIdle(std::chrono::milliseconds) { return true; }

@@ -26,6 +26,7 @@ struct SpeechState {
   bool readerAvailable = false;
   bool readerActive = false;
   bool composing = false;
+  bool soundCues = false;
   SpeechMessageHandler messageHandler;
   std::set<std::string> noticesGiven;  // each reason once a start
 };
@@ -70,6 +71,15 @@ const char* BackendWord(SpeechBackendKind kind) {
     case SpeechBackendKind::None: break;
   }
   return "none";
+}
+
+// 効果音: only the word する turns the cues on; anything else leaves them off.
+bool ChosenSoundCues() {
+  try {
+    return ReadIniString(ProgramFolder() / "Haset.ini", "音声設定", "効果音", "しない") == "する";
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // speechd's fallback: a log when one is asked for, else silence.
@@ -132,6 +142,7 @@ void InitSpeech() {
     s.noticesGiven.clear();
   }
   SpeechBackendKind kind = ChosenBackend();
+  s.soundCues = ChosenSoundCues();
   // Each failing backend hands over to a simpler one; none always starts.
   for (;;) {
     BackendStart start;
@@ -172,6 +183,7 @@ void ShutdownSpeech() {
   s.readerAvailable = false;
   s.readerActive = false;
   s.composing = false;
+  s.soundCues = false;
 }
 
 void Speak(std::string_view text, SpeechPriority priority) {
@@ -181,6 +193,36 @@ void Speak(std::string_view text, SpeechPriority priority) {
     s.backend->Speak(text, ReaderOn(), priority);
   } catch (const std::exception&) {
   }
+}
+
+void PlaySound(SoundCue cue) {
+  SpeechState& s = State();
+  if (!s.backend || !s.soundCues) return;
+  try {
+    s.backend->Sound(cue);
+  } catch (const std::exception&) {
+  }
+}
+
+bool SoundCuesOn() { return State().backend && State().soundCues; }
+
+std::string_view SoundCueWord(SoundCue cue) {
+  switch (cue) {
+    case SoundCue::Edge: return "edge";
+    case SoundCue::Refusal: return "refusal";
+    case SoundCue::Negative: return "negative";
+  }
+  return "edge";
+}
+
+// Short ones (0.1 to 0.3 s), each of its own kind, so that the words follow at once.
+std::string_view SoundIconName(SoundCue cue) {
+  switch (cue) {
+    case SoundCue::Edge: return "percussion-12.wav";
+    case SoundCue::Refusal: return "chord-7.wav";
+    case SoundCue::Negative: return "cembalo-11.wav";
+  }
+  return "percussion-12.wav";
 }
 
 void SpeakReader(std::string_view text) {

@@ -45,10 +45,19 @@
 //              char    SpeakCharacter (character mode at the caret)
 //              stop    StopSpeech
 //              reset   ResetSpeech (one line; not followed by a stop line)
+//              sound   PlaySound, the cue's word (edge, refusal, negative); only
+//                      while the sound cues are on, so that with the default
+//                      settings no transcript has such a line
 //            Calls that reach nobody (SpeakReader while the second reader is
 //            not active) write nothing. $SAIFUNA2_SPEECH_READER=0|1 (default 1)
 //            says whether the second reader counts as available and active.
 //   none     silent; the second reader is not available.
+//
+// Sound cues (PlaySound): Haset.ini [音声設定] 効果音 = する | しない (default
+// しない; read by InitSpeech). While on, a short sound goes before the words it
+// belongs to: speechd plays a sound icon of the Debian package sound-icons
+// (SSIP SOUND_ICON, the file name below) and lets nothing cut it off; log
+// records it; reader and none ignore it. While off, PlaySound does nothing.
 
 #include <chrono>
 #include <functional>
@@ -64,6 +73,13 @@ enum class SpeechBackendKind { Speechd, Reader, Log, None };
 // errors in message boxes) is heard whole, what follows waits for it.
 enum class SpeechPriority { Text, Message };
 
+// Why a short sound is played before an announcement.
+enum class SoundCue {
+  Edge,      // the cursor is at a grid's edge (the edge words are said)
+  Refusal,   // the program refuses a key or an action (a message box says why)
+  Negative,  // the ledger's running balance under the cursor is below zero
+};
+
 // Once, at the first activation of the ledger; a second call closes the current
 // backend and chooses again (tests use this after changing the environment).
 void InitSpeech();
@@ -73,6 +89,14 @@ void SpeakCharacter(std::string_view ch); // second reader's one-character mode 
 void StopSpeech();                        // second reader; a failing pause turns it off
 void ResetSpeech();                       // first reader reset, then StopSpeech
 void SpeakReaderAfterStop(std::string_view text);  // StopSpeech, then SpeakReader
+// Before the Speak it belongs to (the speechd backend then lets that Speak
+// follow the sound instead of cancelling it).
+void PlaySound(SoundCue cue);
+bool SoundCuesOn();
+// The transcript's word for a cue: "edge", "refusal", "negative".
+std::string_view SoundCueWord(SoundCue cue);
+// The sound icon speech-dispatcher plays (a file of /usr/share/sounds/sound-icons).
+std::string_view SoundIconName(SoundCue cue);
 bool ReaderAvailable();
 bool ReaderActive();
 SpeechBackendKind CurrentSpeechBackend();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "speech/speech_backends.h"
 #include "speech/speechd_link.h"
@@ -19,8 +20,16 @@ class SpeechdBackend : public SpeechBackend {
   // (unless it is a MESSAGE, see the link).
   void Speak(std::string_view text, bool toReader, SpeechPriority priority) override {
     if (!toReader) return;
-    link_.Push({SpeechdLink::Op::Cancel, {}, SpeechPriority::Text});
+    // After a cue the cancel has been sent already; a second one would drop the cue.
+    if (!std::exchange(afterCue_, false)) link_.Push({SpeechdLink::Op::Cancel, {}, SpeechPriority::Text});
     Say(text, priority);
+  }
+  // A cue starts an announcement: what was being said stops, the sound plays
+  // whole, and the words follow it.
+  void Sound(SoundCue cue) override {
+    if (!afterCue_) link_.Push({SpeechdLink::Op::Cancel, {}, SpeechPriority::Text});
+    link_.Push({SpeechdLink::Op::Icon, std::string(SoundIconName(cue)), SpeechPriority::Text});
+    afterCue_ = true;
   }
   void ReaderMessage(std::string_view text) override { Say(text, SpeechPriority::Text); }
   void ReaderCharacter(std::string_view ch) override {
@@ -42,6 +51,7 @@ class SpeechdBackend : public SpeechBackend {
   // Queued, so it cannot fail here; a lost server is the link's business.
   bool ReaderPause() override {
     link_.Push({SpeechdLink::Op::Cancel, {}, SpeechPriority::Text});
+    afterCue_ = false;  // a cue that had no words (a box Orca reads) is over
     return true;
   }
   bool Reset(bool toReader) override { return !toReader || ReaderPause(); }
@@ -65,6 +75,7 @@ class SpeechdBackend : public SpeechBackend {
   }
 
   SpeechdLink link_;
+  bool afterCue_ = false;  // a cue was queued and its words have not come yet
 };
 
 }  // namespace

@@ -34,6 +34,9 @@ constexpr std::size_t kQueueLimit = 256;
 // ended, or long enough has passed that it never will).
 constexpr auto kAfterBegin = std::chrono::milliseconds(50);
 constexpr auto kSettleLimit = std::chrono::milliseconds(300);
+// The cues are short (0.1 to 0.3 s); a player that is slow to start, or a
+// module that never says END, holds speech up no longer than this.
+constexpr auto kIconLimit = std::chrono::milliseconds(1000);
 
 // Pauses between attempts to reach the server: quick at first, then every 3 s.
 std::chrono::milliseconds RetryPause(int failures) {
@@ -210,6 +213,7 @@ void SpeechdLink::Lost(const std::string& why) {
   connection_.Close();
   unfinishedMessages_.clear();
   lastText_.reset();
+  lastIcon_.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     connected_ = false;
@@ -357,6 +361,7 @@ bool SpeechdLink::MessageUnfinished() {
 void SpeechdLink::ApplyEvents() {
   for (const SsipEvent& e : connection_.TakeEvents()) {
     if (e.code == 702 || e.code == 703) unfinishedMessages_.erase(e.messageId);
+    if (lastIcon_ && e.messageId == lastIcon_->id && (e.code == 702 || e.code == 703)) lastIcon_.reset();
     if (lastText_ && e.messageId == lastText_->id) {
       if (e.code == 701) lastText_->begun = Clock::now();
       if (e.code == 702 || e.code == 703) lastText_.reset();
@@ -382,13 +387,38 @@ bool SpeechdLink::LetLastTextSettle() {
   }
 }
 
+bool SpeechdLink::LetIconFinish() {
+  for (;;) {
+    if (!lastIcon_) return true;
+    if (!connection_.ReadAvailable()) return false;
+    ApplyEvents();
+    if (!lastIcon_) return true;
+    auto until = lastIcon_->sent + kIconLimit;
+    if (Clock::now() >= until) {
+      lastIcon_.reset();
+      return true;
+    }
+    pollfd fds[2] = {{connection_.Fd(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, std::max(1, MillisUntil(until))) > 0 && (fds[1].revents & POLLIN)) return false;
+  }
+}
+
 void SpeechdLink::NoteText(const std::optional<SsipReply>& reply) {
   if (!reply || !reply->Ok() || reply->lines.empty()) return;
   lastText_ = SentText{std::strtol(reply->lines.front().c_str(), nullptr, 10), Clock::now(), std::nullopt};
 }
 
 bool SpeechdLink::Execute(const Request& request) {
+  if (!LetIconFinish()) return false;
   switch (request.op) {
+    case Op::Icon: {
+      if (!LetLastTextSettle() || !SetPriority(SpeechPriority::Text)) return false;
+      auto r = connection_.Command("SOUND_ICON " + request.text, Deadline());
+      if (!r) return false;
+      if (r->Ok() && !r->lines.empty())
+        lastIcon_ = SentText{std::strtol(r->lines.front().c_str(), nullptr, 10), Clock::now(), std::nullopt};
+      return true;
+    }
     case Op::Cancel: {
       // The END of a MESSAGE may be waiting on the socket.
       if (!connection_.ReadAvailable()) return false;

@@ -11,6 +11,9 @@
 // - A text is not interrupted (by a cancel or the next text) until it has
 //   begun plus 50 ms, has ended, or 300 ms have passed: speech-dispatcher's
 //   generic modules miss an earlier stop and then hold the server up.
+// - A sound icon is heard whole: whatever follows it (a cancel, a text, the
+//   next icon) waits for its end, at most kIconLimit after it was sent; the
+//   generic modules drop a text that reaches them while they play an icon.
 // - A MESSAGE is heard whole: while one of ours is unfinished (no END or
 //   CANCELED event yet), cancels are skipped; the server itself makes later
 //   TEXT wait behind it.
@@ -54,7 +57,8 @@ struct SpeechdSettings {
 
 class SpeechdLink {
  public:
-  enum class Op { Cancel, Say, Char };
+  // Icon: SOUND_ICON with the text as the icon's name.
+  enum class Op { Cancel, Say, Char, Icon };
   struct Request {
     Op op = Op::Say;
     std::string text;
@@ -87,6 +91,9 @@ class SpeechdLink {
   // Waits (reading events) until the last TEXT sent may be interrupted safely;
   // false when the connection broke or the link is stopping.
   bool LetLastTextSettle();
+  // Waits (reading events) until the last sound icon sent has ended; false as
+  // LetLastTextSettle.
+  bool LetIconFinish();
   void NoteText(const std::optional<SsipReply>& reply);
   bool MessageUnfinished();
   void Lost(const std::string& why);
@@ -127,6 +134,7 @@ class SpeechdLink {
     std::optional<Clock::time_point> begun;
   };
   std::optional<SentText> lastText_;  // the last TEXT or CHAR, until it may be interrupted
+  std::optional<SentText> lastIcon_;  // the last sound icon, until it has ended
   std::thread thread_;
 };
 

@@ -23,6 +23,9 @@ inline constexpr std::string_view kUpperEdgeWord = "ｳｴﾊｼ ";    // Up at 
 inline constexpr std::string_view kLowerEdgeWord = "ｼﾀﾊｼ ";    // Down at the last row
 inline constexpr std::string_view kLeftEdgeWord = "ﾋﾀﾞﾘﾊｼ ";   // Left at the first column, Home
 inline constexpr std::string_view kRightEdgeWord = "ﾐｷﾞﾊｼ ";   // Right at the last column, End
+// Every grid's edge announcement begins with one of these (the edge sound cue
+// is found by them).
+inline constexpr std::string_view kEdgeWords[] = {kUpperEdgeWord, kLowerEdgeWord, kLeftEdgeWord, kRightEdgeWord};
 inline constexpr std::string_view kLineStartWord = "行頭 ";
 inline constexpr std::string_view kLineEndWord = "行末 ";
 inline constexpr std::string_view kRangeClearWord = "範囲\u3000クリア ";  // Esc cleared a selection

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "speech/speech_service.h"
+#include "speech/words.h"
 
 namespace sf {
 namespace {
@@ -32,9 +33,19 @@ PendingAnnouncement::~PendingAnnouncement() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void PendingAnnouncement::Announce(std::string text, SpeechPriority priority) {
+std::vector<SoundCue> CuesFor(std::string_view text, const std::vector<SoundCue>& cues) {
+  std::vector<SoundCue> out;
+  const bool edge = std::any_of(std::begin(kEdgeWords), std::end(kEdgeWords),
+                                [&](std::string_view w) { return text.substr(0, w.size()) == w; });
+  if (edge && std::find(cues.begin(), cues.end(), SoundCue::Edge) == cues.end()) out.push_back(SoundCue::Edge);
+  out.insert(out.end(), cues.begin(), cues.end());
+  return out;
+}
+
+void PendingAnnouncement::Announce(std::string text, SpeechPriority priority, std::vector<SoundCue> cues) {
   text_ = std::move(text);
   priority_ = priority;
+  cues_ = std::move(cues);
   if (!timer_.isActive()) {
     order_ = NextOrder();
     timer_.start();
@@ -50,16 +61,19 @@ void PendingAnnouncement::Flush() {
 void PendingAnnouncement::Cancel() {
   timer_.stop();
   text_.clear();
+  cues_.clear();
 }
 
 void PendingAnnouncement::Tick() {
   timer_.stop();
   const std::string text = text_;
-  if (secondReaderOnly_) {
+  if (secondReaderOnly_) {  // the screen reader's own voice: no sound cues
     SpeakReaderAfterStop(text);
     return;
   }
+  const std::vector<SoundCue> cues = CuesFor(text, cues_);
   ResetSpeech();
+  for (SoundCue cue : cues) PlaySound(cue);
   Speak(text, priority_);
 }
 

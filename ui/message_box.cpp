@@ -142,6 +142,7 @@ class MessageBoxDialog : public QDialog {
   }
 
   const std::vector<ButtonSpec>& Specs() const { return specs_; }
+  void SetRefusal(bool refusal) { refusal_ = refusal; }
 
   bool Has(MsgAnswer answer) const {
     for (const ButtonSpec& s : specs_)
@@ -163,7 +164,12 @@ class MessageBoxDialog : public QDialog {
     buttons_[static_cast<size_t>(first_)]->setFocus(Qt::OtherFocusReason);
     if (!announced_) {
       announced_ = true;
-      if (ControlVoicing()) {
+      std::vector<SoundCue> cues;
+      if (refusal_) cues.push_back(SoundCue::Refusal);
+      if (!ControlVoicing()) {
+        // The words are the screen reader's; the cue still comes first.
+        for (SoundCue cue : cues) PlaySound(cue);
+      } else {
         std::string s = caption_ + " " + OneLine(text_) + " ";
         for (size_t i = 0; i < specs_.size(); ++i) {
           if (i) s += " ";
@@ -171,7 +177,7 @@ class MessageBoxDialog : public QDialog {
         }
         s += " " + SpokenCaption(specs_[static_cast<size_t>(first_)].caption) + std::string(kButtonEntryWord);
         // Heard whole: a question or an error must not be cut off by the next key.
-        pending_->Announce(s, SpeechPriority::Message);
+        pending_->Announce(s, SpeechPriority::Message, cues);
       }
     }
   }
@@ -238,6 +244,7 @@ class MessageBoxDialog : public QDialog {
  private:
   std::string caption_;
   std::string text_;
+  bool refusal_ = false;
   std::vector<ButtonSpec> specs_;
   std::vector<QPushButton*> buttons_;
   int first_ = 0;
@@ -263,8 +270,10 @@ void QueueMessageAnswer(MsgAnswer answer) { Queue().push_back(answer); }
 void ClearMessageAnswers() { Queue().clear(); }
 std::size_t QueuedMessageAnswers() { return Queue().size(); }
 
-MsgAnswer ShowMessage(QWidget* parent, std::string_view caption, std::string_view text,
-                      MsgButtons buttons, int defaultButton) {
+namespace {
+
+MsgAnswer ShowBox(QWidget* parent, std::string_view caption, std::string_view text, MsgButtons buttons,
+                  int defaultButton, bool refusal) {
   if (!Queue().empty()) {
     const MsgAnswer answer = Queue().front();
     Queue().pop_front();
@@ -274,6 +283,7 @@ MsgAnswer ShowMessage(QWidget* parent, std::string_view caption, std::string_vie
   if (!parent) parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                           : QApplication::activeWindow();
   MessageBoxDialog box(parent, caption, text, buttons, defaultButton);
+  box.SetRefusal(refusal);
   QPointer<MessageBoxDialog> guard(&box);
 
   ModalPrompt prompt;
@@ -298,6 +308,17 @@ MsgAnswer ShowMessage(QWidget* parent, std::string_view caption, std::string_vie
   const MsgAnswer answer = static_cast<MsgAnswer>(result);
   WriteTranscript(caption, text, answer);
   return answer;
+}
+
+}  // namespace
+
+MsgAnswer ShowMessage(QWidget* parent, std::string_view caption, std::string_view text,
+                      MsgButtons buttons, int defaultButton) {
+  return ShowBox(parent, caption, text, buttons, defaultButton, buttons == MsgButtons::Ok);
+}
+
+void ShowNotice(QWidget* parent, std::string_view caption, std::string_view text) {
+  ShowBox(parent, caption, text, MsgButtons::Ok, 0, false);
 }
 
 }  // namespace sf

@@ -7,6 +7,11 @@
 // Esc answers キャンセル (or OK in a box with only OK; in a Yes/No box
 // Esc does nothing, as the user must choose).
 //
+// A box with only an OK button says why the program refused a key or an
+// action (or that something failed): the refusal sound cue (speech_service.h)
+// is heard before its words. A box that reports a result (done, nothing found,
+// up to date) is a notice: ShowNotice, the same box without the cue.
+//
 // Each box writes one transcript line when it closes:
 //   msg<TAB>caption<TAB>text<TAB>answer      answer: yes, no, ok, cancel
 // (line breaks in the text become the two characters \n).
@@ -29,6 +34,9 @@ enum class MsgAnswer { None = 0, Ok, Cancel, Yes, No };
 // はい or OK). Returns the button pressed; None only when the program is ending.
 MsgAnswer ShowMessage(QWidget* parent, std::string_view caption, std::string_view text,
                       MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0);
+
+// An OK box that reports a result rather than a refusal.
+void ShowNotice(QWidget* parent, std::string_view caption, std::string_view text);
 
 // "yes", "no", "ok", "cancel" ("none" for None).
 const char* AnswerWord(MsgAnswer answer);

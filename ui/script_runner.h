@@ -70,6 +70,8 @@
 //     char<TAB>c           the second reader's one-character mode at the caret
 //     stop<TAB>            StopSpeech
 //     reset<TAB>           ResetSpeech
+//     sound<TAB>cue        a sound cue before the words that follow: edge,
+//                          refusal, negative (only while Haset.ini 効果音=する)
 //     msg<TAB>caption<TAB>text<TAB>answer     a message box when it closed;
 //                          answer yes, no, ok, cancel (none: ended unanswered)
 //     file<TAB>caption<TAB>answer             a file or folder chooser when it

@@ -66,6 +66,9 @@ SfForm::~SfForm() = default;
 std::string SfForm::FormName() const { return objectName().toStdString(); }
 
 void SfForm::Announce(std::string text) { pending_->Announce(std::move(text)); }
+void SfForm::Announce(std::string text, std::vector<SoundCue> cues) {
+  pending_->Announce(std::move(text), SpeechPriority::Text, std::move(cues));
+}
 
 SfForm* SfForm::FormOf(const QObject* object) {
   for (const QObject* o = object; o; o = o->parent()) {

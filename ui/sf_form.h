@@ -49,11 +49,14 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <QDialog>
 #include <QHash>
 #include <QKeySequence>
 #include <QPointer>
+
+#include "speech/speech_service.h"
 
 class QAction;
 class QMenu;
@@ -75,6 +78,8 @@ class SfForm : public QDialog {
 
   // --- pending announcement -------------------------------------------------
   void Announce(std::string text);
+  // With sound cues heard before the text (announcer.h).
+  void Announce(std::string text, std::vector<SoundCue> cues);
   PendingAnnouncement& Pending() { return *pending_; }
 
   // --- menus -------------------------------------------------------------------

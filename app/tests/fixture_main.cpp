@@ -19,6 +19,7 @@
 //                                           entry whose description is TEXT
 //   saifuna2_fixture dump NAME FILE         writes the entries, memos and start
 //                                           password of NAME into FILE, one a line
+//   saifuna2_fixture sound-cues WORD        Haset.ini's 効果音 (sound cues) is WORD
 //   saifuna2_fixture stray-file PATH        a file "x" at PATH (from the data root)
 //   saifuna2_fixture stray-folder PATH      a folder at PATH, in place of any file there
 //   saifuna2_fixture ver NAME TEXT          ver.ini of NAME records TEXT as the version
@@ -368,6 +369,8 @@ int main(int argc, char** argv) {
     } else if (command == "dump") {
       if (argc < 4) return 2;
       return Dump(name, argv[3]);
+    } else if (command == "sound-cues") {
+      sf::WriteIniString(sf::HasetIniPath(), "音声設定", "効果音", name);
     } else if (command == "haset-book") {
       sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyCashBook, name);
     } else if (command == "expect-haset-book") {

@@ -249,7 +249,7 @@ bool FakeSsipServer::Serve(Client& c) {
       c.data.clear();
       c.dataLines = 0;
       Send(c, "230 OK RECEIVING DATA\r\n");
-    } else if (line.rfind("CHAR ", 0) == 0) {
+    } else if (line.rfind("CHAR ", 0) == 0 || line.rfind("SOUND_ICON ", 0) == 0) {
       long id;
       {
         std::lock_guard<std::mutex> lock(mutex_);

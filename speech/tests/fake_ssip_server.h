@@ -7,7 +7,7 @@
 // Notes, one per command: the command line as received ("SET SELF PRIORITY
 // message", "CANCEL SELF", "CHAR あ"), and for SPEAK "SPEAK " + the text (line
 // breaks as LF, the dot escaping undone). Every message id is answered; with
-// notifications on, a TEXT message or CHAR gets BEGIN and END at once, a
+// notifications on, a TEXT message, CHAR or SOUND_ICON gets BEGIN and END at once, a
 // MESSAGE gets BEGIN and its END only when EndMessages is called.
 
 #include <atomic>
@@ -36,7 +36,7 @@ class FakeSsipServer {
   void GoUp();
   // Sends END for every MESSAGE that has begun and not ended.
   void EndMessages();
-  // Held: a TEXT message (or CHAR) gets no BEGIN or END until ReleaseBegins,
+  // Held: a TEXT message (or CHAR, SOUND_ICON) gets no BEGIN or END until ReleaseBegins,
   // which sends its BEGIN only, as a synthesizer that is slow to start.
   void HoldBegins(bool hold);
   void ReleaseBegins();

@@ -20,7 +20,9 @@
 #   speechd.sock   the server's socket
 #   log/           speech-dispatcher.log (level 5: every SSIP line, e.g.
 #                  "Queueing message |TEXT| with priority 3", and what went to each
-#                  module) and one log per output module
+#                  module) and one log per output module; openjtalk-generic.log
+#                  holds the player's line for every sound icon played
+#                  ("Playing WAVE '/usr/share/sounds/sound-icons//NAME' : ...")
 #   trace.txt      every piece of text the helper synthesized, one line each, in
 #                  order (SAIFUNA2_OPENJTALK_TRACE)
 #   audio.log      one line per piece played: "START_US BYTES RATE": when the
@@ -101,7 +103,7 @@ if [ -f "$dir/server.pid" ] && ours "$(<"$dir/server.pid")"; then
 fi
 
 rm -rf -- "$dir/conf" "$dir/log"
-rm -f -- "$dir/speechd.sock" "$dir/speechd.pid" "$dir/trace.txt" "$dir/audio.log" "$dir/audio.pcm" \
+rm -f -- "$dir/speechd.sock" "$dir/speechd.pid" "$dir/asound.conf" "$dir/trace.txt" "$dir/audio.log" "$dir/audio.pcm" \
   "$dir/audio-ends.log" "$dir/playing.lock"
 mkdir -p -- "$dir/log"
 cp -R /etc/speech-dispatcher "$dir/conf"
@@ -148,6 +150,12 @@ chmod +x "$dir/record-audio"
 : >"$dir/audio.pcm"
 : >"$dir/audio-ends.log"
 
+# The generic module plays sound icons with the audio method's own player (aplay
+# for ALSA) on ALSA's default device, which a machine without a sound card
+# lacks: a configuration of the server's own makes it the null device, so the
+# player really decodes and "plays" the icon and says so in the module's log.
+printf '%s\n' 'pcm.!default { type null }' 'pcm.null { type null }' >"$dir/asound.conf"
+export ALSA_CONFIG_PATH=$dir/asound.conf
 export SAIFUNA2_OPENJTALK_TRACE=$dir/trace.txt
 setsid speech-dispatcher -s -t 0 -l 5 -C "$dir/conf" -S "$dir/speechd.sock" -L "$dir/log" -P "$dir/speechd.pid" \
   </dev/null >"$dir/log/server-output.txt" 2>&1 &

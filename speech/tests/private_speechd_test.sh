@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Open JTalk through a real speech-dispatcher (private_speechd.sh): spd-say's
 # messages reach the module in order and as pieces the helper cut, their audio
-# is written, the server's log names each message's priority, and a cancel cuts
-# speech off.
+# is written, the server's log names each message's priority, a cancel cuts
+# speech off, and a sound icon is played whole before the text that follows it.
 source "$(dirname "$0")/openjtalk_test_lib.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$scratch/server
@@ -43,4 +43,57 @@ sleep 0.5
 expect_eq "pieces started" 1 "$(wc -l <"$dir/audio.log")"
 expect_eq "pieces played to the end despite the cancel" 0 "$(wc -l <"$dir/audio-ends.log")"
 [ "$(wc -l <"$dir/trace.txt")" -lt 5 ] || fail "the helper went on after the cancel: $(cat "$dir/trace.txt")"
+
+# Sound icons, as the program sends its cues (speech/speech_service.cpp
+# SoundIconName): SOUND_ICON, then the words once the icon has ended. The
+# module plays the sound-icons file with the audio output's player, which
+# writes its line into the module's log.
+echo 0 >"$dir/playback-speed"
+: >"$dir/trace.txt"
+for icon in percussion-12.wav chord-7.wav cembalo-11.wav; do
+  [ -f "/usr/share/sounds/sound-icons/$icon" ] || fail "sound-icons has no $icon (scripts/setup.sh installs it)"
+done
+python3 - "$dir/speechd.sock" <<'PY' || fail "the icons were not queued and ended in order"
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.settimeout(10)
+buf = b''
+def line():
+    global buf
+    while b'\r\n' not in buf:
+        buf += s.recv(4096)
+    l, buf = buf.split(b'\r\n', 1)
+    return l.decode()
+def command(text):
+    s.sendall(text.encode() + b'\r\n')
+    got = []
+    while True:
+        l = line()
+        got.append(l)
+        if l[3] == ' ' and not l.startswith('7'):
+            return got
+def wait_event(code, msg):
+    while True:
+        l = line()
+        if l.startswith(code + '-') and l[4:] == str(msg):
+            return
+for c in ('SET SELF CLIENT_NAME test:icons:main', 'SET SELF NOTIFICATION ALL on', 'SET SELF LANGUAGE ja',
+          'SET SELF OUTPUT_MODULE openjtalk-generic', 'SET SELF PRIORITY text'):
+    command(c)
+for icon, words in (('percussion-12.wav', 'ウエハシ'), ('chord-7.wav', '確認'), ('cembalo-11.wav', '残高')):
+    reply = command('SOUND_ICON ' + icon)
+    assert reply[-1].startswith('225'), reply
+    wait_event('702', reply[0][4:])
+    assert command('SPEAK')[-1].startswith('230')
+    reply = command(words + '\r\n.')
+    wait_event('702', reply[0][4:])
+PY
+for icon in percussion-12.wav chord-7.wav cembalo-11.wav; do
+  grep -q "Queueing message |$icon| with priority 3" "$dir/log/speech-dispatcher.log" ||
+    fail "the server's log does not show the icon $icon queued"
+  grep -aq "Playing WAVE '/usr/share/sounds/sound-icons//$icon'" "$dir/log/openjtalk-generic.log" ||
+    fail "the module did not play $icon: $(tail -3 "$dir/log/openjtalk-generic.log")"
+done
+expect_eq "the words after the icons" "$(printf '%s\n' ウエハシ 確認 残高)" "$(cat "$dir/trace.txt")"
 finish

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "foundation/codepage.h"
+#include "foundation/folders.h"
+#include "foundation/ini.h"
 #include "speech/speech_service.h"
 #include "speech/tests/speech_test_support.h"
 
@@ -46,6 +48,16 @@ TEST_F(ReaderLibraryTest, BothReadersReceiveCp932Text) {
                                         Line("SoundMessage", "0", "ﾁｪｯｸ ﾅｼ "),
                                     }));
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ReaderLibraryTest, SoundCuesReachNeitherReader) {
+  WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "効果音", "する");
+  StartReaders(FAKE_READER_LIB);
+  ASSERT_TRUE(SoundCuesOn());
+  PlaySound(SoundCue::Refusal);
+  Speak("ｳｴﾊｼ ");
+  EXPECT_EQ(TakeLines(readerLog()), (std::vector<std::string>{Line("PCTKPRead", "0,1", "ｳｴﾊｼ "),
+                                                              Line("SoundMessage", "0", "ｳｴﾊｼ ")}));
 }
 
 TEST_F(ReaderLibraryTest, TextWithoutCp932FormIsStillSpoken) {

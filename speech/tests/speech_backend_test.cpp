@@ -60,6 +60,39 @@ TEST_F(SpeechBackendTest, LogGoesToTheTranscriptWhileOneIsOpen) {
   EXPECT_EQ(FileLines(log()), std::vector<std::string>{"speak\t二件目"});
 }
 
+TEST_F(SpeechBackendTest, LogRecordsSoundCuesOnlyWhileTheSettingIsOn) {
+  struct Case {
+    const char* name;
+    const char* setting;  // 効果音; nullptr: not written
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"not set", nullptr, {"speak\tｳｴﾊｼ ", "speak\t確認 OK"}},
+      {"off", "しない", {"speak\tｳｴﾊｼ ", "speak\t確認 OK"}},
+      {"on", "する", {"sound\tedge", "sound\tnegative", "speak\tｳｴﾊｼ ", "sound\trefusal", "speak\t確認 OK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(ProgramFolder() / "Haset.ini");
+    if (c.setting) WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "効果音", c.setting);
+    StartLog(true);
+    TakeLines(log());
+    PlaySound(SoundCue::Edge);
+    PlaySound(SoundCue::Negative);
+    Speak("ｳｴﾊｼ ");
+    PlaySound(SoundCue::Refusal);
+    Speak("確認 OK", SpeechPriority::Message);
+    EXPECT_EQ(TakeLines(log()), c.lines);
+  }
+  // Silent backends have nothing to play.
+  WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "音声出力", "none");
+  SetEnv("SAIFUNA2_SPEECH", "none");
+  InitSpeech();
+  EXPECT_TRUE(SoundCuesOn());
+  PlaySound(SoundCue::Edge);
+  EXPECT_TRUE(TakeLines(log()).empty());
+}
+
 TEST_F(SpeechBackendTest, HasetIniChoosesAndTheEnvironmentOverrides) {
   WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "音声出力", "none");
   InitSpeech();

@@ -42,7 +42,8 @@ class SpeechdLinkTest : public SpeechTest {
     EXPECT_TRUE(WaitSpeechSent(10s));
     auto notes = server->Notes();
     auto first = std::find_if(notes.begin(), notes.end(), [](const std::string& n) {
-      return n == "CANCEL SELF" || n.rfind("SPEAK", 0) == 0 || n.rfind("CHAR", 0) == 0;
+      return n == "CANCEL SELF" || n.rfind("SPEAK", 0) == 0 || n.rfind("CHAR", 0) == 0 ||
+             n.rfind("SOUND_ICON", 0) == 0;
     });
     return std::vector<std::string>(first, notes.end());
   }
@@ -186,6 +187,63 @@ TEST_F(SpeechdLinkTest, ATextIsNotInterruptedBeforeItHasBegun) {
   ResetSpeech();
   Speak("三件目");
   ASSERT_TRUE(Received("SPEAK 三件目"));
+}
+
+TEST_F(SpeechdLinkTest, SoundCuesAreIconsBeforeTheirWordsOnlyWhenSwitchedOn) {
+  struct Case {
+    const char* name;
+    const char* setting;  // 効果音; nullptr: not written
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"not set", nullptr, {"CANCEL SELF", "SPEAK ｳｴﾊｼ  　1 ", "CANCEL SELF", "SET SELF PRIORITY message",
+                            "SPEAK 確認 範囲外です OK"}},
+      {"off", "しない", {"CANCEL SELF", "SPEAK ｳｴﾊｼ  　1 ", "CANCEL SELF", "SET SELF PRIORITY message",
+                        "SPEAK 確認 範囲外です OK"}},
+      {"another word", "yes", {"CANCEL SELF", "SPEAK ｳｴﾊｼ  　1 ", "CANCEL SELF", "SET SELF PRIORITY message",
+                               "SPEAK 確認 範囲外です OK"}},
+      // One cancel starts the announcement; the words follow the icon, never cancel it.
+      {"on", "する", {"CANCEL SELF", "SOUND_ICON percussion-12.wav", "SOUND_ICON cembalo-11.wav",
+                      "SPEAK ｳｴﾊｼ  　1 ", "CANCEL SELF", "SOUND_ICON chord-7.wav", "SET SELF PRIORITY message",
+                      "SPEAK 確認 範囲外です OK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.reset();  // a fresh server, its notes empty; the old one removes the socket as it goes
+    server = std::make_unique<FakeSsipServer>(Home() / "speechd.sock");
+    std::filesystem::remove(ProgramFolder() / "Haset.ini");
+    if (c.setting) WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "効果音", c.setting);
+    Start();
+    EXPECT_EQ(SoundCuesOn(), c.setting && std::string(c.setting) == "する");
+    PlaySound(SoundCue::Edge);
+    PlaySound(SoundCue::Negative);
+    Speak("ｳｴﾊｼ  　1 ");
+    EXPECT_TRUE(WaitSpeechSent(10s));
+    PlaySound(SoundCue::Refusal);
+    Speak("確認 範囲外です OK", SpeechPriority::Message);
+    EXPECT_EQ(Sent(), c.sent);
+    ShutdownSpeech();
+  }
+}
+
+TEST_F(SpeechdLinkTest, TheWordsWaitForTheIconsEndButNotForever) {
+  WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "効果音", "する");
+  Start();
+  server->HoldBegins(true);  // the icon neither begins nor ends
+  PlaySound(SoundCue::Edge);
+  Speak("ｼﾀﾊｼ ");
+  ASSERT_TRUE(Received("SOUND_ICON percussion-12.wav"));
+  // (A short look: the wait ends by itself a second after the icon was sent.)
+  EXPECT_FALSE(server->WaitFor([](const auto& n) { return n.back() != "SOUND_ICON percussion-12.wav"; }, 200ms))
+      << "the words cut the icon off";
+  ASSERT_TRUE(Received("SPEAK ｼﾀﾊｼ "));
+  // An icon that ends lets the words go.
+  server->HoldBegins(false);
+  PlaySound(SoundCue::Edge);
+  Speak("ﾐｷﾞﾊｼ ");
+  auto sent = Sent();
+  EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+            (std::vector<std::string>{"CANCEL SELF", "SOUND_ICON percussion-12.wav", "SPEAK ﾐｷﾞﾊｼ "}));
 }
 
 TEST_F(SpeechdLinkTest, CaretCharactersAndPrefixes) {

@@ -373,6 +373,75 @@ class UiTests : public QObject {
     QCOMPARE(TakeTranscript(), (std::vector<std::string>{"msg\t確認\t一行目\\n二行目\tno"}));
   }
 
+  // Sound cues with 効果音=する: an OK-only box is a refusal, its cue before its
+  // words (also when Orca reads the box); a question or a notice has none.
+  void boxSoundCues_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("voicing");
+    QTest::addColumn<bool>("cue");
+    QTest::newRow("refusal") << "ok" << true << true;
+    QTest::newRow("refusal, Orca reads it") << "ok" << false << true;
+    QTest::newRow("question") << "yesno" << true << false;
+    QTest::newRow("notice") << "notice" << true << false;
+  }
+  void boxSoundCues() {
+    QFETCH(QString, kind);
+    QFETCH(bool, voicing);
+    QFETCH(bool, cue);
+    const fs::path haset = sf::ProgramFolder() / "Haset.ini";
+    sf::WriteIniString(haset, "音声設定", "効果音", "する");
+    sf::InitSpeech();
+    sf::OverrideControlVoicing(voicing);
+    TestWindow w;
+    ShowAndFocus(&w);
+    SettleSpeech();  // the window's own opening words
+    TakeTranscript();
+    QTimer::singleShot(0, [&] {
+      sf::PendingAnnouncement::FlushAll();
+      sf::ModalPrompt* p = sf::OpenPrompt();
+      QVERIFY(p);
+      std::string reason;
+      QVERIFY(p->answer(kind == "yesno" ? "yes" : "ok", &reason));
+    });
+    if (kind == "ok") sf::ShowMessage(&w, "確認", "範囲外です");
+    else if (kind == "yesno") sf::ShowMessage(&w, "確認", "範囲外です", sf::MsgButtons::YesNo);
+    else sf::ShowNotice(&w, "確認", "範囲外です");
+    std::vector<std::string> heard;
+    for (const std::string& line : TakeTranscript())
+      if (line.rfind("sound\t", 0) == 0 || line.rfind("speak\t", 0) == 0) heard.push_back(line);
+    sf::OverrideControlVoicing(true);
+    fs::remove(haset);
+    sf::InitSpeech();
+    std::vector<std::string> want;
+    if (cue) want.push_back("sound\trefusal");
+    if (voicing) want.push_back(heard.empty() ? std::string("speak\t…") : heard.back());
+    QVERIFY2(heard == want, Joined(heard).c_str());
+    if (voicing) QVERIFY2(heard.back().rfind("speak\t確認 範囲外です ", 0) == 0, heard.back().c_str());
+  }
+
+  void cuesGoWithTheirText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("given");
+    QTest::addColumn<QList<int>>("heard");
+    const int edge = int(sf::SoundCue::Edge), negative = int(sf::SoundCue::Negative);
+    QTest::newRow("plain words") << QStringLiteral(" 　1 　品目 食費") << QList<int>{} << QList<int>{};
+    QTest::newRow("an edge word first") << QStringLiteral("ｼﾀﾊｼ  本日集計") << QList<int>{} << QList<int>{edge};
+    QTest::newRow("an edge word further on") << QStringLiteral("摘要 ﾐｷﾞﾊｼ") << QList<int>{} << QList<int>{};
+    QTest::newRow("edge, then what was given") << QStringLiteral("ﾋﾀﾞﾘﾊｼ 3") << QList<int>{negative}
+                                               << QList<int>{edge, negative};
+    QTest::newRow("an edge given is heard once") << QStringLiteral("ｳｴﾊｼ ") << QList<int>{edge} << QList<int>{edge};
+  }
+  void cuesGoWithTheirText() {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, given);
+    QFETCH(QList<int>, heard);
+    std::vector<sf::SoundCue> cues;
+    for (int c : given) cues.push_back(static_cast<sf::SoundCue>(c));
+    QList<int> got;
+    for (sf::SoundCue c : sf::CuesFor(text.toStdString(), cues)) got.push_back(int(c));
+    QCOMPARE(got, heard);
+  }
+
   void openBoxIsVoicedAndAnsweredAsAPrompt() {
     TestWindow w;
     ShowAndFocus(&w);
