@@ -37,9 +37,9 @@ RELATION_LABELLED_BY = 2
 CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "text", "password text", "entry",
                  "list", "table", "tree", "tree table", "spin button", "page tab list", "slider"}
 # An object name a screen reader must never read: an ASCII identifier with a
-# capital or a digit in it ("Grid1", "Edit1", "MainMenu", "memo_"), not a word
-# such as "OK".
-OBJECT_NAME = re.compile(r"^(?=.*[A-Z0-9_])(?!^OK$)[A-Za-z][A-Za-z0-9_]*$|^[a-z]+[A-Z_0-9][A-Za-z0-9_]*$")
+# digit ("Grid1", "Edit1"), in camel case ("MainMenu", "listBox") or a
+# capitalised word ("Memo"); not a caption such as "OK", "CANCEL" or "E_Mail".
+OBJECT_NAME = re.compile(r"^(?=[A-Za-z_0-9]+$)(?:.*[0-9].*|.*[a-z][A-Z].*|[A-Z][a-z]+)$")
 
 
 class Gone(Exception):

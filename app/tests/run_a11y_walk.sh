@@ -42,7 +42,8 @@ xvfb-run -a dbus-run-session -- bash -c '
     "$PROGRAM" --script "$SCRIPT" --transcript "$WORK/transcript.txt" > "$WORK/program.log" 2>&1 &
   app=$!
   /usr/bin/python3 "$CLIENT" "$app" 120 \
-    "[家計] Saifuna2:table+span+rowheader" "入金出金計算書:table+span" "追加:controls"
+    "[家計] Saifuna2:table+span+rowheader" "入金出金計算書:table+span" "追加:controls" \
+    "抽出:controls" "抽出結果:table+span"
   client_rc=$?
   wait "$app"
   app_rc=$?
