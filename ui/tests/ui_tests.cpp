@@ -383,7 +383,15 @@ class UiTests : public QObject {
     ShowAndFocus(&w);
     std::string caption, reason;
     bool refused = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QStringList parts;  // what a screen reader finds inside: the text and the buttons
     QTimer::singleShot(0, [&] {
+      if (QAccessibleInterface* box = QAccessible::queryAccessibleInterface(QApplication::activeModalWidget())) {
+        role = box->role();
+        name = box->text(QAccessible::Name);
+        for (int i = 0; i < box->childCount(); ++i) parts << box->child(i)->text(QAccessible::Name);
+      }
       sf::ModalPrompt* p = sf::OpenPrompt();
       QVERIFY(p);
       caption = p->caption;
@@ -393,6 +401,9 @@ class UiTests : public QObject {
     });
     QCOMPARE(sf::ShowMessage(&w, "確認", "登録しますか", sf::MsgButtons::YesNo), sf::MsgAnswer::Yes);
     QCOMPARE(caption, std::string("確認"));
+    QCOMPARE(role, QAccessible::AlertMessage);  // Orca reads an alert's caption and text when it appears
+    QCOMPARE(name, QStringLiteral("確認"));
+    QCOMPARE(parts, (QStringList{QStringLiteral("登録しますか"), QStringLiteral("はい"), QStringLiteral("いいえ")}));
     QVERIFY(refused);
     QVERIFY(sf::OpenPrompt() == nullptr);
     const auto lines = TakeTranscript();
