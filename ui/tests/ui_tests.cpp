@@ -939,6 +939,17 @@ class UiTests : public QObject {
     QCOMPARE(split->tableCellInterface()->columnExtent(), 1);
     QCOMPARE(total->tableCellInterface()->columnExtent(), 1);
 
+    // Down a column: an area two rows high is one cell with both rows' headers.
+    w.grid->MergeCells(1, 1, 1, 2);
+    QAccessibleInterface* tall = t->cellAt(1, 1);
+    QCOMPARE(tall->text(QAccessible::Name), QStringLiteral("食費"));
+    QCOMPARE(tall->tableCellInterface()->rowIndex(), 0);
+    QCOMPARE(tall->tableCellInterface()->rowExtent(), 2);
+    QCOMPARE(tall->tableCellInterface()->columnExtent(), 1);
+    QCOMPARE(t->cellAt(0, 1), tall);
+    QCOMPARE(names(tall->tableCellInterface()->rowHeaderCells()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(names(tall->tableCellInterface()->columnHeaderCells()), QStringList{QStringLiteral("品目")});
+
     // Without a fixed column no column names the rows.
     w.grid->SetFixedCols(0);
     QVERIFY(t->cellAt(1, 1)->tableCellInterface()->rowHeaderCells().isEmpty());
