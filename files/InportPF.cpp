@@ -158,7 +158,7 @@ void TInportF::FocusMovedTo(QWidget* now) {
   if (now == grid_) {
     Announce(RowReading(grid_->Row(), grid_->Col()));
   } else if (auto* button = qobject_cast<QPushButton*>(now)) {
-    SpeakReader(button->text().toStdString() + std::string(kButtonEntryWord));  // at once
+    if (VoicesControls()) SpeakReader(button->text().toStdString() + std::string(kButtonEntryWord));  // at once
   }
 }
 

@@ -95,7 +95,7 @@ QWidget* TSinkiFormAddF::FirstControl() const {
   return mode_ == kNewCashBookMode ? static_cast<QWidget*>(checks_[0]) : edit_;
 }
 
-bool TSinkiFormAddF::CheckVoicing() const { return ReaderAvailable() && ReaderActive(); }
+bool TSinkiFormAddF::CheckVoicing() const { return VoicesControls(); }
 
 std::string TSinkiFormAddF::OpeningText() {
   return SinkiOpeningText(mode_, checks_[0]->text().toStdString());
@@ -109,7 +109,7 @@ void TSinkiFormAddF::FocusMovedTo(QWidget* now) {
     if (CheckVoicing())
       Announce(check->text().toStdString() + std::string(kCheckBoxEntryWord) + CheckWord(check->isChecked()));
   } else if (auto* button = qobject_cast<QPushButton*>(now)) {
-    SpeakReader(button->text().toStdString() + std::string(kButtonEntryWord));  // at once
+    if (VoicesControls()) SpeakReader(button->text().toStdString() + std::string(kButtonEntryWord));  // at once
   }
 }
 

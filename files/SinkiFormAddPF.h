@@ -44,7 +44,7 @@ class TSinkiFormAddF : public SfDialog {
  private:
   void KeteCon();
   bool Make(const std::string& name);  // step 4 and 5 of OK by mode; false: told why
-  bool CheckVoicing() const;           // check boxes are voiced for the second reader only
+  bool CheckVoicing() const;           // check boxes are voiced only as VoicesControls() says
 
   std::string mode_;
   CashBookDb* current_ = nullptr;

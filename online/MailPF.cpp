@@ -141,7 +141,7 @@ void TMailF::FocusMovedTo(QWidget* now) {
   } else if (now == data_) {
     Announce(ListEntrySpeech("データ", DataEntry()));
   } else if (auto* button = qobject_cast<QPushButton*>(now)) {
-    if (ReaderAvailable() && ReaderActive()) Announce(S(button->text()) + std::string(kButtonEntryWord));
+    if (VoicesControls()) Announce(S(button->text()) + std::string(kButtonEntryWord));
   }
 }
 

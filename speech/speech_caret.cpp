@@ -64,7 +64,7 @@ void SpeakSelection(const EditCaretState& field, int key) {
   }
 }
 
-bool CaretSpeechOn() { return ReaderAvailable() && ReaderActive() && !Composing(); }
+bool CaretSpeechOn() { return VoicesControls() && !Composing(); }
 
 }  // namespace
 
@@ -161,7 +161,7 @@ void SpeakMemoCaret(const EditCaretState& field, int keyCode) {
 }
 
 void SpeakCommittedText(std::string_view text) {
-  if (text.empty() || !ReaderAvailable() || !ReaderActive()) return;
+  if (text.empty() || !VoicesControls()) return;
   try {
     StopSpeech();
     SpeakReader(text);

@@ -274,6 +274,7 @@ void ResetSpeech() {
 }
 
 void SpeakReaderAfterStop(std::string_view text) {
+  if (!ControlVoicing()) return;  // the screen reader reads the list's line itself
   StopSpeech();
   SpeakReader(text);
 }
@@ -286,6 +287,42 @@ bool WaitSpeechSent(std::chrono::milliseconds limit) {
 bool ReaderAvailable() { return State().backend && State().readerAvailable; }
 bool ReaderActive() { return ReaderOn(); }
 SpeechBackendKind CurrentSpeechBackend() { return State().kind; }
+
+namespace {
+
+struct VoicingSetting {
+  bool loaded = false;
+  bool on = true;
+  std::optional<bool> pinned;
+};
+
+VoicingSetting& Voicing() {
+  static VoicingSetting setting;
+  return setting;
+}
+
+}  // namespace
+
+void ReloadControlVoicing() {
+  VoicingSetting& v = Voicing();
+  v.loaded = true;
+  try {
+    v.on = ReadIniString(ProgramFolder() / "Haset.ini", "音声設定", "標準部品読み上げ", "する") != "しない";
+  } catch (const std::exception&) {
+    v.on = true;  // an unreadable settings file leaves the program speaking
+  }
+}
+
+bool ControlVoicing() {
+  VoicingSetting& v = Voicing();
+  if (v.pinned) return *v.pinned;
+  if (!v.loaded) ReloadControlVoicing();
+  return v.on;
+}
+
+void OverrideControlVoicing(std::optional<bool> on) { Voicing().pinned = on; }
+
+bool VoicesControls() { return ReaderOn() && ControlVoicing(); }
 
 void SetComposing(bool composing) { State().composing = composing; }
 bool Composing() { return State().composing; }

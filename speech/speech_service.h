@@ -61,6 +61,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,21 @@ std::string_view SoundIconName(SoundCue cue);
 bool ReaderAvailable();
 bool ReaderActive();
 SpeechBackendKind CurrentSpeechBackend();
+
+// The program's own voicing of standard controls (Haset.ini, section "音声設定",
+// key "標準部品読み上げ"): "しない" switches it off for users of a screen reader
+// that reads them from the accessibility tree (Orca); any other value, and none,
+// means on. Read once, again after ReloadControlVoicing; tests pin it with
+// OverrideControlVoicing (nullopt goes back to the setting).
+bool ControlVoicing();
+void ReloadControlVoicing();
+void OverrideControlVoicing(std::optional<bool> on);
+// Whether the program says what a screen reader would say of standard controls:
+// a button's or check box's entry words, a check box's new state, the caret of
+// edit fields, committed text and list lines on key-up. Only while the second
+// reader is available and active (a first reader reads them itself) and the
+// setting above is on (Orca reads them itself).
+bool VoicesControls();
 
 // Set while an input-method composition is under way in the focused field; no
 // caret announcement is made meanwhile.

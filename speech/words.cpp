@@ -12,7 +12,6 @@ std::string Join(std::string_view a, std::string_view b, std::string_view c = {}
   return s;
 }
 
-bool ReaderVoicesControls() { return ReaderAvailable() && ReaderActive(); }
 
 }  // namespace
 
@@ -48,12 +47,12 @@ std::string ListEntryText(std::string_view label, std::string_view chosen) {
 }
 
 std::string ButtonEntryText(std::string_view caption) {
-  if (!ReaderVoicesControls()) return {};
+  if (!VoicesControls()) return {};
   return Join(caption, kButtonEntryWord);
 }
 
 std::string CheckBoxEntryText(std::string_view caption, bool checked) {
-  if (!ReaderVoicesControls()) return {};
+  if (!VoicesControls()) return {};
   return Join(caption, kCheckBoxEntryWord, CheckWord(checked));
 }
 

@@ -56,8 +56,8 @@ std::string CellWord(std::string_view title, std::string_view value);
 std::string EditEntryText(std::string_view label, std::string_view text);
 std::string PasswordEntryText(std::string_view label);  // nothing of the content
 std::string ListEntryText(std::string_view label, std::string_view chosen);
-// Buttons and check boxes are voiced only while the second reader is available
-// and active (otherwise the reader voices them itself): empty then.
+// Buttons and check boxes are voiced only as VoicesControls() says (otherwise the
+// screen reader voices them itself): empty then.
 std::string ButtonEntryText(std::string_view caption);
 std::string CheckBoxEntryText(std::string_view caption, bool checked);
 

@@ -4,7 +4,10 @@
 // screen reader that reads these for us unless Orca runs; Orca users switch this
 // voicing off (Haset.ini, section "音声設定", key "標準部品読み上げ" = "しない") and
 // then hear only the program's own announcements, Orca reading the rest from the
-// accessibility tree. Any other value, and no value, means on.
+// accessibility tree. Any other value, and no value, means on. The setting itself
+// (ControlVoicing, ReloadControlVoicing, OverrideControlVoicing) lives in the
+// speech service, which also keeps the button, check-box, caret and list-line
+// words to itself while it is off (VoicesControls).
 //
 // Words (spoken texts; the trailing blanks are part of them):
 //   menu item          its caption without "&"
@@ -22,18 +25,14 @@
 
 #include <QString>
 
+#include "speech/speech_service.h"
+
 class QAction;
 
 namespace sf {
 
 inline constexpr const char* kMenuUnavailableWord = " 使用不可";
 inline constexpr const char* kMenuSubmenuWord = " サブメニュー";
-
-bool ControlVoicing();
-// Reads the setting again (after the settings file changed).
-void ReloadControlVoicing();
-// Tests pin the value; nullopt goes back to the setting.
-void OverrideControlVoicing(std::optional<bool> on);
 
 // A caption without its access-key marks: "データ追加(&A)" -> "データ追加(A)",
 // "&&" -> "&".

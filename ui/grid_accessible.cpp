@@ -18,6 +18,9 @@ namespace {
 
 struct GridLink {
   SfGrid* grid = nullptr;
+  // The coordinates of the last cellAt() question (data row, column).
+  int askedRow = -1;
+  int askedCol = -1;
 };
 
 QHash<const SfGrid*, std::weak_ptr<GridLink>>& Links() {
@@ -56,7 +59,9 @@ class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableC
       case CellKind::Corner: return true;
       case CellKind::ColumnHeader: return col_ < cols;
       case CellKind::RowHeader: return row_ < rows;
-      case CellKind::Cell: return row_ < rows && col_ < cols;
+      case CellKind::Cell:
+        // A cell that a merged area came to cover since is gone: the area's own cell speaks for it.
+        return row_ < rows && col_ < cols && g->BaseCell(col_, row_ + 1) == std::make_pair(col_, row_ + 1);
     }
     return false;
   }
@@ -82,6 +87,11 @@ class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableC
     if (!g || t != QAccessible::Name) return {};
     switch (kind_) {
       case CellKind::ColumnHeader: return g->Cell(col_, 0);
+      case CellKind::RowHeader: {
+        if (g->RowHeaderCol() < 0) return {};
+        const auto base = g->BaseCell(g->RowHeaderCol(), row_ + 1);
+        return g->Cell(base.first, base.second);
+      }
       case CellKind::Cell: {
         const auto base = g->BaseCell(col_, row_ + 1);
         return g->Cell(base.first, base.second);
@@ -94,8 +104,9 @@ class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableC
   QRect rect() const override {
     const SfGrid* g = Grid();
     if (!g || !g->isVisible()) return {};
-    if (kind_ == CellKind::Cell && row_ < g->RowCount() - 1) {
-      const QRect r = g->visualRect(g->model()->index(row_, col_));
+    const int col = kind_ == CellKind::RowHeader ? g->RowHeaderCol() : col_;
+    if ((kind_ == CellKind::Cell || kind_ == CellKind::RowHeader) && col >= 0 && row_ < g->RowCount() - 1) {
+      const QRect r = g->visualRect(g->model()->index(row_, col));  // a merged area's whole rectangle
       return QRect(g->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
     if (kind_ == CellKind::ColumnHeader) {
@@ -141,16 +152,16 @@ class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableC
   // table cell
   bool isSelected() const override { return state().selected; }
   QList<QAccessibleInterface*> columnHeaderCells() const override;
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override;
   int columnIndex() const override { return std::max(col_, 0); }
   int rowIndex() const override { return std::max(row_, 0); }
   int columnExtent() const override {
     const SfGrid* g = Grid();
-    return g && kind_ == CellKind::Cell && isValid() ? std::max(g->columnSpan(row_, col_), 1) : 1;
+    return g && kind_ == CellKind::Cell && isValid() ? g->MergedSize(col_, row_ + 1).first : 1;
   }
   int rowExtent() const override {
     const SfGrid* g = Grid();
-    return g && kind_ == CellKind::Cell && isValid() ? std::max(g->rowSpan(row_, col_), 1) : 1;
+    return g && kind_ == CellKind::Cell && isValid() ? g->MergedSize(col_, row_ + 1).second : 1;
   }
   QAccessibleInterface* table() const override { return parent(); }
 
@@ -179,7 +190,11 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   QString text(QAccessible::Text t) const override {
     const SfGrid* g = Grid();
     if (!g) return {};
-    if (t == QAccessible::Name) return g->accessibleName().isEmpty() ? g->objectName() : g->accessibleName();
+    // Without a name of its own the grid is what its window shows: the caption.
+    if (t == QAccessible::Name) {
+      if (!g->accessibleName().isEmpty()) return g->accessibleName();
+      return g->window() ? g->window()->windowTitle() : QString();
+    }
     if (t == QAccessible::Description) return g->accessibleDescription();
     return {};
   }
@@ -191,10 +206,12 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     const int cols = Cols();
     if (cols != cachedCols_) ClearCache();
     cachedCols_ = cols;
+    const int r = index / (cols + 1), c = index % (cols + 1);
+    // A cell a merged area covers is not there; the area's top-left cell is.
+    if (r > 0 && c > 0 && Grid()->BaseCell(c - 1, r) != std::make_pair(c - 1, r)) return nullptr;
     if (const auto id = cache_.value(index, 0)) {
       if (QAccessibleInterface* iface = QAccessible::accessibleInterface(id)) return iface;
     }
-    const int r = index / (cols + 1), c = index % (cols + 1);
     CellKind kind = CellKind::Cell;
     if (r == 0 && c == 0) kind = CellKind::Corner;
     else if (r == 0) kind = CellKind::ColumnHeader;
@@ -252,12 +269,21 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     if (!Grid() || Rows() < 1 || Cols() < 1) return Fallback();
     row = std::clamp(row, 0, Rows() - 1);
     column = std::clamp(column, 0, Cols() - 1);
-    QAccessibleInterface* cell = child(CellIndex(row, column));
+    link_->askedRow = row;
+    link_->askedCol = column;
+    // Any cell of a merged area answers with the area.
+    const auto base = Grid()->BaseCell(column, row + 1);
+    QAccessibleInterface* cell = child(CellIndex(base.second - 1, base.first));
     return cell ? cell : Fallback();
   }
 
   QString columnDescription(int column) const override { return Grid() ? Grid()->Cell(column, 0) : QString(); }
-  QString rowDescription(int) const override { return {}; }
+  QString rowDescription(int row) const override {
+    const SfGrid* g = Grid();
+    if (!g || g->RowHeaderCol() < 0) return {};
+    const auto base = g->BaseCell(g->RowHeaderCol(), row + 1);
+    return g->Cell(base.first, base.second);
+  }
   int columnCount() const override { return Cols(); }
   int rowCount() const override { return Rows(); }
 
@@ -316,12 +342,41 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   mutable QAccessible::Id fallbackId_ = 0;
 };
 
+// The numbers from first to first + count - 1, with `lead` first when it is among them.
+// Qt's bridge answers "the header of column c" with the first header of the cell
+// at (0, c), and "the header of row r" with the first of (r, 0): when that cell
+// is merged, the column (row) just asked about must lead, or every column under
+// a merged first row would get the first column's header.
+QList<int> LeadFirst(int first, int count, int lead) {
+  QList<int> order;
+  const bool leads = lead > first && lead < first + count;
+  if (leads) order.append(lead);
+  for (int i = first; i < first + count; ++i)
+    if (!leads || i != lead) order.append(i);
+  return order;
+}
+
+// A merged cell has the header of every column (row) it spans.
 QList<QAccessibleInterface*> GridCellAccessible::columnHeaderCells() const {
-  if (kind_ != CellKind::Cell) return {};
+  QList<QAccessibleInterface*> headers;
+  if (kind_ != CellKind::Cell || !isValid()) return headers;
   QAccessibleInterface* table = parent();
-  if (!table) return {};
-  QAccessibleInterface* header = table->child(col_ + 1);
-  return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>{};
+  if (!table) return headers;
+  for (int c : LeadFirst(col_, columnExtent(), link_->askedCol))
+    if (QAccessibleInterface* header = table->child(c + 1)) headers.append(header);
+  return headers;
+}
+
+QList<QAccessibleInterface*> GridCellAccessible::rowHeaderCells() const {
+  QList<QAccessibleInterface*> headers;
+  const SfGrid* g = Grid();
+  if (kind_ != CellKind::Cell || !isValid() || g->RowHeaderCol() < 0) return headers;
+  QAccessibleInterface* table = parent();
+  if (!table) return headers;
+  const int cols = g->VisibleColCount();
+  for (int r : LeadFirst(row_, rowExtent(), link_->askedRow))
+    if (QAccessibleInterface* header = table->child((r + 1) * (cols + 1))) headers.append(header);
+  return headers;
 }
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {

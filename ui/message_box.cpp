@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -92,11 +94,23 @@ void WriteTranscript(std::string_view caption, std::string_view text, MsgAnswer 
   transcript::Write("msg", payload);
 }
 
+class MessageBoxDialog;
+
+// A box is an alert to assistive technology, as Qt's own message box is: a
+// screen reader presents an alert's caption and text as it appears (with
+// 標準部品読み上げ=しない the program itself says nothing of the box).
+QAccessibleInterface* BoxAccessibility(const QString&, QObject* object);
+
 class MessageBoxDialog : public QDialog {
  public:
   MessageBoxDialog(QWidget* parent, std::string_view caption, std::string_view text,
                    MsgButtons buttons, int defaultButton)
       : QDialog(parent), caption_(caption), text_(text), specs_(ButtonsOf(buttons)) {
+    static const bool factoryInstalled = [] {
+      QAccessible::installFactory(&BoxAccessibility);
+      return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(QStringLiteral("MessageBox"));
     setWindowTitle(QString::fromUtf8(caption_.data(), static_cast<qsizetype>(caption_.size())));
     auto* layout = new QVBoxLayout(this);
@@ -252,6 +266,11 @@ class MessageBoxDialog : public QDialog {
   bool announced_ = false;
   PendingAnnouncement* pending_ = nullptr;
 };
+
+QAccessibleInterface* BoxAccessibility(const QString&, QObject* object) {
+  if (auto* box = dynamic_cast<MessageBoxDialog*>(object)) return new QAccessibleWidget(box, QAccessible::AlertMessage);
+  return nullptr;
+}
 
 }  // namespace
 

@@ -42,6 +42,22 @@ SfForm::HelpOpener& TheHelpOpener() {
   return opener;
 }
 
+// The label that names a control on the screen: the label whose buddy it is,
+// else a label standing just before it in its layout that names no other
+// control. nullptr when there is none.
+QLabel* LabelOnScreen(QWidget* control) {
+  for (QLabel* label : control->window()->findChildren<QLabel*>())
+    if (label->buddy() == control) return label;
+  const QWidget* parent = control->parentWidget();
+  const QLayout* layout = parent ? parent->layout() : nullptr;
+  if (!layout) return nullptr;
+  const int at = layout->indexOf(control);
+  if (at <= 0) return nullptr;
+  const QLayoutItem* before = layout->itemAt(at - 1);
+  auto* label = before ? qobject_cast<QLabel*>(before->widget()) : nullptr;
+  return label && !label->buddy() ? label : nullptr;
+}
+
 bool IsAncestor(const QObject* ancestor, const QObject* of) {
   for (const QObject* o = of ? of->parent() : nullptr; o; o = o->parent())
     if (o == ancestor) return true;
@@ -433,15 +449,28 @@ void SfForm::Discover(QWidget* widget) {
     if (auto* check = qobject_cast<QCheckBox*>(widget)) {
       QPointer<QCheckBox> guard(check);
       connect(check, &QCheckBox::toggled, this, [this, guard](bool on) {
-        if (guard && guard->hasFocus() && autoFocusVoicing_) Announce(CheckWord(on));
+        // The screen reader says the new state itself when the program leaves controls to it.
+        if (guard && guard->hasFocus() && autoFocusVoicing_ && VoicesControls()) Announce(CheckWord(on));
       });
     }
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     if (widget->accessibleName().isEmpty()) widget->setAccessibleName(CleanCaption(label->text()));
   }
-  if (widget->accessibleName().isEmpty() && !widget->objectName().isEmpty() &&
-      !widget->objectName().startsWith(QLatin1String("qt_")))
-    widget->setAccessibleName(widget->objectName());
+  // A control without a caption or label of its own is named by the label that
+  // names it on the screen; a grid is named by the window's caption as it is at
+  // the time (grid_accessible.h). Never the object name: a screen reader would
+  // read an English identifier.
+  if (widget->focusPolicy() == Qt::NoFocus || qobject_cast<SfGrid*>(widget) || qobject_cast<QAbstractButton*>(widget))
+    return;
+  QLabel* label = LabelOnScreen(widget);
+  // The label beside a control becomes its buddy, so that Orca hears it as the
+  // control's label (a combo box's name on Linux is its value). Not a label
+  // with an access key: that would bind a new key.
+  if (label && !label->buddy() && !label->text().contains(QLatin1Char('&'))) label->setBuddy(widget);
+  if (!widget->accessibleName().isEmpty()) return;
+  if (label && !label->text().isEmpty()) widget->setAccessibleName(CleanCaption(label->text()));
+  else if (qobject_cast<QAbstractItemView*>(widget) || qobject_cast<SfMemo*>(widget))
+    widget->setAccessibleName(windowTitle());
 }
 
 void SfForm::VoiceFocus(QWidget* w) {

@@ -43,7 +43,13 @@
 //   word, an SfEdit / SfMemo with a label, and a combo box with an accessible
 //   name, announce theirs (speech/words.h) when the focus moves to them by key or
 //   program; SetAutoFocusVoicing(false) leaves it all to the window.
-// - an accessible name on every control that has a caption or a label.
+// - an accessible name on every control: its caption or label, else the label
+//   beside it on the screen (which becomes its buddy unless it has an access
+//   key: the label relation is what Orca reads for a combo box), else, for a
+//   list or memo, the window's caption; a grid is named by the window's caption
+//   as it is at the time. Never the object name.
+// - with 標準部品読み上げ=しない, buttons, check boxes and their toggling are
+//   not voiced (VoicesControls in speech_service.h): Orca reads them.
 
 #include <functional>
 #include <string>

@@ -473,6 +473,17 @@ std::pair<int, int> SfGrid::BaseCell(int col, int row) const {
   return {col, row};
 }
 
+std::pair<int, int> SfGrid::MergedSize(int col, int row) const {
+  for (auto it = merged_.rbegin(); it != merged_.rend(); ++it) {
+    if (col >= it->col && col < it->col + it->colSpan && row >= it->row && row < it->row + it->rowSpan) {
+      if (col != it->col || row != it->row) return {1, 1};
+      // Clamped to the grid as it is now (rows and columns may have gone since).
+      return {std::min(it->colSpan, VisibleColCount() - col), std::min(it->rowSpan, RowCount() - row)};
+    }
+  }
+  return {1, 1};
+}
+
 // --- cursor -------------------------------------------------------------------------------------
 
 int SfGrid::Col() const {

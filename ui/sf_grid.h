@@ -29,7 +29,10 @@
 //   the zoom level or the colour scheme changes.
 // - Every accessibility query is answered with the real cell text, also for
 //   coordinates outside the grid (they are clamped), and never after the grid is
-//   gone (grid_accessible.h).
+//   gone (grid_accessible.h). A merged area is one cell there, with its spans;
+//   the cells it covers are not shown. The titles are the column headers, the
+//   fixed column's cells the row headers; a grid without an accessible name of
+//   its own is named by its window's caption.
 //
 // Keys: the arrow keys, Home, End and Ctrl+Home/End move the cursor; Tab leaves
 // the grid; PageUp/PageDown page unless the window takes them first.
@@ -86,6 +89,12 @@ class SfGrid : public QTableView {
   void SplitAllCells();
   // The top-left cell of the merged area that covers (col, row), or the cell itself.
   std::pair<int, int> BaseCell(int col, int row) const;
+  // Columns and rows the merged area whose top-left cell is (col, row) spans:
+  // {1, 1} for a cell that is not merged, and for a cell another one covers.
+  std::pair<int, int> MergedSize(int col, int row) const;
+  // The column that names each row (its row header for assistive technology):
+  // the fixed first column, or -1 when the grid has none.
+  int RowHeaderCol() const { return fixedCols_ > 0 ? 0 : -1; }
 
   // --- cursor -------------------------------------------------------------------------
   int Col() const;

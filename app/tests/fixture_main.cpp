@@ -4,6 +4,8 @@
 //                                           (and that start password)
 //   saifuna2_fixture haset-book NAME        Haset.ini names NAME as the cash book
 //   saifuna2_fixture expect-haset-book NAME exit status 1 unless Haset.ini names NAME
+//   saifuna2_fixture voicing WORD           Haset.ini's 標準部品読み上げ is WORD (しない:
+//                                           standard controls are left to Orca)
 //   saifuna2_fixture hide NAME ID           item ID of cash book NAME is not shown
 //   saifuna2_fixture item NAME ID BUN GROUP TEXT KEY
 //                                           one more item (KEY "-" for none), shown,
@@ -373,6 +375,8 @@ int main(int argc, char** argv) {
       sf::WriteIniString(sf::HasetIniPath(), "音声設定", "効果音", name);
     } else if (command == "haset-book") {
       sf::WriteIniValue(sf::HasetIniPath(), sf::kKeyCashBook, name);
+    } else if (command == "voicing") {
+      sf::WriteIniString(sf::HasetIniPath(), "音声設定", "標準部品読み上げ", name);
     } else if (command == "expect-haset-book") {
       const std::string got = sf::ReadIniString(sf::HasetIniPath(), sf::kKeyCashBook.section,
                                                 sf::kKeyCashBook.key, "");

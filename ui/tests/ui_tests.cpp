@@ -3,7 +3,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QInputMethodEvent>
@@ -447,7 +452,15 @@ class UiTests : public QObject {
     ShowAndFocus(&w);
     std::string caption, reason;
     bool refused = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QStringList parts;  // what a screen reader finds inside: the text and the buttons
     QTimer::singleShot(0, [&] {
+      if (QAccessibleInterface* box = QAccessible::queryAccessibleInterface(QApplication::activeModalWidget())) {
+        role = box->role();
+        name = box->text(QAccessible::Name);
+        for (int i = 0; i < box->childCount(); ++i) parts << box->child(i)->text(QAccessible::Name);
+      }
       sf::ModalPrompt* p = sf::OpenPrompt();
       QVERIFY(p);
       caption = p->caption;
@@ -457,6 +470,9 @@ class UiTests : public QObject {
     });
     QCOMPARE(sf::ShowMessage(&w, "確認", "登録しますか", sf::MsgButtons::YesNo), sf::MsgAnswer::Yes);
     QCOMPARE(caption, std::string("確認"));
+    QCOMPARE(role, QAccessible::AlertMessage);  // Orca reads an alert's caption and text when it appears
+    QCOMPARE(name, QStringLiteral("確認"));
+    QCOMPARE(parts, (QStringList{QStringLiteral("登録しますか"), QStringLiteral("はい"), QStringLiteral("いいえ")}));
     QVERIFY(refused);
     QVERIFY(sf::OpenPrompt() == nullptr);
     const auto lines = TakeTranscript();
@@ -911,6 +927,204 @@ class UiTests : public QObject {
     delete w;  // the dialog and its grid go away
     QVERIFY(QAccessible::accessibleInterface(cellId) == nullptr);
     QVERIFY(QAccessible::accessibleInterface(tableId) == nullptr);
+  }
+
+  // What a screen reader reads of merged cells and headers: a merged area is one
+  // cell with its spans, every position it covers answers with it and the child
+  // slots of those positions are empty; a merged cell has the header of every
+  // column it spans. Qt's bridge asks the cell at (0, c) for the header of
+  // column c and the cell at (r, 0) for the header of row r, so a merged first
+  // row must still give each column its own header.
+  void gridShowsAMergedAreaAsOneCellWithItsHeaders() {
+    TestWindow w;
+    w.grid->SetFixedCols(1);
+    w.grid->MergeCells(0, 1, 3, 1);  // the first data row: one text over every column
+    ShowAndFocus(&w);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.grid);
+    QAccessibleTableInterface* t = table->tableInterface();
+    const auto names = [](const QList<QAccessibleInterface*>& list) {
+      QStringList out;
+      for (QAccessibleInterface* i : list) out << i->text(QAccessible::Name);
+      return out;
+    };
+
+    QAccessibleInterface* total = t->cellAt(3, 0);
+    QAccessibleTableCellInterface* cell = total->tableCellInterface();
+    QCOMPARE(total->text(QAccessible::Name), QStringLiteral("合計"));
+    QCOMPARE(cell->rowIndex(), 3);
+    QCOMPARE(cell->columnIndex(), 0);
+    QCOMPARE(cell->columnExtent(), 2);
+    QCOMPARE(cell->rowExtent(), 1);
+    QCOMPARE(t->cellAt(3, 1), total);
+    QCOMPARE(table->indexOfChild(t->cellAt(3, 1)), table->indexOfChild(total));
+    QVERIFY(table->child(table->indexOfChild(total) + 1) == nullptr);  // the covered position
+    QCOMPARE(t->cellAt(3, 0), total);
+    QCOMPARE(names(cell->columnHeaderCells()), (QStringList{QStringLiteral("No"), QStringLiteral("品目")}));
+    QCOMPARE(t->cellAt(3, 1), total);  // the column just asked about leads
+    QCOMPARE(names(cell->columnHeaderCells()), (QStringList{QStringLiteral("品目"), QStringLiteral("No")}));
+    QCOMPARE(names(cell->rowHeaderCells()), QStringList{QStringLiteral("合計")});
+
+    // Every child is shown once: no covered cell among them.
+    int cells = 0;
+    for (int i = 0; i < table->childCount(); ++i) {
+      QAccessibleInterface* child = table->child(i);
+      if (!child || child->role() != QAccessible::Cell) continue;
+      ++cells;
+      QCOMPARE(table->indexOfChild(child), i);
+      const auto* c = child->tableCellInterface();
+      QCOMPARE(t->cellAt(c->rowIndex(), c->columnIndex()), child);
+    }
+    QCOMPARE(cells, 1 + 3 + 3 + 2);  // rows: merged, three cells, three cells, merged and one
+
+    // The bridge's header questions, column by column and row by row.
+    const QStringList titles{QStringLiteral("No"), QStringLiteral("品目"), QStringLiteral("金額")};
+    for (int c = 0; c < 3; ++c) {
+      const auto headers = t->cellAt(0, c)->tableCellInterface()->columnHeaderCells();
+      QVERIFY(!headers.isEmpty());
+      QCOMPARE(headers.first()->text(QAccessible::Name), titles[c]);
+      QCOMPARE(headers.first()->role(), QAccessible::ColumnHeader);
+      QCOMPARE(t->columnDescription(c), titles[c]);
+    }
+    const QStringList rowTitles{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("合計")};
+    for (int r = 0; r < 4; ++r) {
+      const auto headers = t->cellAt(r, 0)->tableCellInterface()->rowHeaderCells();
+      QVERIFY(!headers.isEmpty());
+      QCOMPARE(headers.first()->text(QAccessible::Name), rowTitles[r]);
+      QCOMPARE(headers.first()->role(), QAccessible::RowHeader);
+      QCOMPARE(t->rowDescription(r), rowTitles[r]);
+    }
+    QCOMPARE(names(t->cellAt(2, 2)->tableCellInterface()->rowHeaderCells()), QStringList{QStringLiteral("3")});
+
+    // A cell that a new merge covers is gone; split again, it is back with its own text.
+    QAccessibleInterface* second = t->cellAt(2, 1);
+    QCOMPARE(second->text(QAccessible::Name), QStringLiteral("給与"));
+    w.grid->MergeCells(0, 3, 2, 1);
+    QVERIFY(!second->isValid());
+    QCOMPARE(t->cellAt(2, 1)->text(QAccessible::Name), QStringLiteral("3"));
+    w.grid->SplitAllCells();
+    QAccessibleInterface* split = t->cellAt(3, 1);
+    QVERIFY(split != total);
+    QCOMPARE(split->tableCellInterface()->columnIndex(), 1);
+    QCOMPARE(split->tableCellInterface()->columnExtent(), 1);
+    QCOMPARE(total->tableCellInterface()->columnExtent(), 1);
+
+    // Down a column: an area two rows high is one cell with both rows' headers.
+    w.grid->MergeCells(1, 1, 1, 2);
+    QAccessibleInterface* tall = t->cellAt(1, 1);
+    QCOMPARE(tall->text(QAccessible::Name), QStringLiteral("食費"));
+    QCOMPARE(tall->tableCellInterface()->rowIndex(), 0);
+    QCOMPARE(tall->tableCellInterface()->rowExtent(), 2);
+    QCOMPARE(tall->tableCellInterface()->columnExtent(), 1);
+    QCOMPARE(t->cellAt(0, 1), tall);
+    QCOMPARE(names(tall->tableCellInterface()->rowHeaderCells()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(names(tall->tableCellInterface()->columnHeaderCells()), QStringList{QStringLiteral("品目")});
+
+    // Without a fixed column no column names the rows.
+    w.grid->SetFixedCols(0);
+    QVERIFY(t->cellAt(1, 1)->tableCellInterface()->rowHeaderCells().isEmpty());
+    QCOMPARE(t->rowDescription(1), QString());
+  }
+
+  // Every window is named by its caption and every control by its caption or
+  // label; a control without one of its own by the label beside it on the
+  // screen, a grid by the window's caption as it is now. Never by an object name.
+  void everyControlHasANameForScreenReaders() {
+    TestWindow w;
+    w.SetCaption("品目の一覧");
+    w.grid->setAccessibleName(QString());
+    auto* noteLabel = new QLabel(QStringLiteral("備考(&B)"), &w);
+    auto* note = new sf::SfMemo(&w);  // no label of its own
+    note->setObjectName(QStringLiteral("Note"));
+    auto* kindLabel = new QLabel(QStringLiteral("種別"), &w);  // beside it, not its buddy
+    auto* kind = new QComboBox(&w);
+    kind->setObjectName(QStringLiteral("Kind"));
+    kind->addItem(QStringLiteral("入金"));
+    auto* list = new QListWidget(&w);
+    list->setObjectName(QStringLiteral("List1"));
+    w.layout()->addWidget(noteLabel);
+    w.layout()->addWidget(note);
+    w.layout()->addWidget(list);
+    w.layout()->addWidget(kindLabel);
+    w.layout()->addWidget(kind);
+    ShowAndFocus(&w);
+    const auto name = [](QWidget* widget) {
+      return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(&w), QStringLiteral("品目の一覧"));
+    QCOMPARE(name(w.grid), QStringLiteral("品目の一覧"));
+    w.SetCaption("品目の一覧 2011年");
+    QCOMPARE(name(w.grid), QStringLiteral("品目の一覧 2011年"));
+    QCOMPARE(name(note), QStringLiteral("備考(B)"));
+    QCOMPARE(kind->accessibleName(), QStringLiteral("種別"));  // what the window says on entering it
+    // Orca reads a combo box's label from the label relation (its name is its value).
+    const auto labels = QAccessible::queryAccessibleInterface(kind)->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("種別"));
+    QVERIFY(!noteLabel->buddy());  // a label with an access key is not bound to a control by the kit
+    QCOMPARE(name(list), QStringLiteral("品目の一覧"));
+    QCOMPARE(name(w.tekiyou), QStringLiteral("摘要"));
+    QCOMPARE(name(w.button), QStringLiteral("登録(S)"));
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+      if (control->focusPolicy() == Qt::NoFocus || !control->isVisible()) continue;
+      const QString n = name(control);
+      QVERIFY2(!n.isEmpty() && n != control->objectName(), qPrintable(control->objectName()));
+    }
+  }
+
+  // With 標準部品読み上げ=しない the program keeps to its own announcements: a
+  // field's entry words stay; what a screen reader says of standard controls (a
+  // button's or check box's entry words, a check box's new state, the caret,
+  // committed text, a list's line on key-up) is left to it.
+  void withoutControlVoicingOnlyTheProgramsOwnWordsAreSaid() {
+    for (const bool voicing : {false, true}) {
+      sf::OverrideControlVoicing(voicing);
+      TestWindow w;
+      auto* check = new QCheckBox(QStringLiteral("自動(&A)"), &w);
+      w.layout()->addWidget(check);
+      w.setTabOrder(w.button, check);
+      ShowAndFocus(&w);
+      w.tekiyou->setText(QStringLiteral("あい"));
+      w.grid->setFocus();
+      TakeSpoken();
+      TakeTranscript();
+      QTest::keyClick(w.grid, Qt::Key_Tab);
+      QCOMPARE(TakeSpoken(), std::vector<std::string>{"摘要の　文字入力 あい"});
+      QTest::keyClick(w.tekiyou, Qt::Key_Left);
+      QInputMethodEvent commit;
+      commit.setCommitString(QStringLiteral("う"));
+      QApplication::sendEvent(w.tekiyou, &commit);
+      QTest::keyRelease(w.tekiyou, Qt::Key_Return);
+      sf::SpeakReaderAfterStop("一覧の行");
+      std::vector<std::string> caret;  // every line but the program's own speak lines
+      for (const std::string& line : TakeTranscript())
+        if (line.rfind("speak\t", 0) != 0 && line.rfind("reset\t", 0) != 0) caret.push_back(line);
+      QTest::keyClick(w.tekiyou, Qt::Key_Tab);
+      QTest::keyClick(w.password, Qt::Key_Tab);
+      TakeSpoken();
+      QTest::keyClick(w.memo, Qt::Key_Tab);
+      QVERIFY(w.button->hasFocus());
+      const std::vector<std::string> button = TakeSpoken();
+      QTest::keyClick(w.button, Qt::Key_Tab);
+      QVERIFY(check->hasFocus());
+      const std::vector<std::string> entered = TakeSpoken();
+      QTest::keyClick(check, Qt::Key_Space);
+      QVERIFY(check->isChecked());
+      const std::vector<std::string> toggled = TakeSpoken();
+      if (voicing) {
+        QVERIFY(Contains(caret, "char\tい"));
+        QVERIFY(Contains(caret, "reader\tう"));
+        QVERIFY(Contains(caret, "reader\t一覧の行"));
+        QCOMPARE(button, std::vector<std::string>{"登録(S)の　確認"});
+        QCOMPARE(entered, std::vector<std::string>{"自動(A)の　切り替え ﾁｪｯｸ ﾅｼ "});
+        QCOMPARE(toggled, std::vector<std::string>{"ﾁｪｯｸ "});
+      } else {
+        QVERIFY2(caret.empty(), sf::test::Joined(caret).c_str());
+        QVERIFY(button.empty());
+        QVERIFY(entered.empty());
+        QVERIFY(toggled.empty());
+      }
+    }
+    sf::OverrideControlVoicing(true);
   }
 
   // --- choosers ---------------------------------------------------------------------------------------
