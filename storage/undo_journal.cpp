@@ -109,11 +109,14 @@ std::vector<std::string> ClearStatements(const std::vector<TableShape>& shapes) 
   return sql;
 }
 
-int ExpectedTriggerCount(CashBookDb& db, const std::vector<TableShape>& shapes) {
-  int n = static_cast<int>(shapes.size()) * 6;
-  for (const SumTable& t : kSumTables)
-    if (HasMainTable(db, t.table)) ++n;
-  return n;
+// Six a journaled table, one a sum table; one look at the schema, as every
+// write asks.
+int ExpectedTriggerCount(CashBookDb& db) {
+  return static_cast<int>(
+      db.QueryInt("SELECT 6*(SELECT COUNT(*) FROM main.sqlite_master WHERE type='table' AND name IN "
+                  "('SiwakeTable','KamokuTable','GroupTable','MemoTable')) + (SELECT COUNT(*) FROM main.sqlite_master "
+                  "WHERE type='table' AND name IN ('HiSyukeiTable','TukiSyukeiTable'))")
+          .value_or(0));
 }
 
 int TriggerCount(CashBookDb& db) {
@@ -172,6 +175,12 @@ void MakeTriggers(CashBookDb& db, const std::vector<TableShape>& shapes) {
 // Makes what is missing; reset empties the journal.
 void Ensure(CashBookDb& db, bool reset) {
   const std::vector<TableShape> shapes = Shapes(db);
+  if (!reset && JournalTablesFit(db, shapes)) {
+    // Only the connection's own schema changes: the file is not written, nor
+    // its write lock taken (a cash book that cannot be written still opens).
+    MakeTriggers(db, shapes);
+    return;
+  }
   Transaction tx(db);
   if (!JournalTablesFit(db, shapes)) MakeJournalTables(db, shapes);
   else if (reset) for (const std::string& s : ClearStatements(shapes)) db.Exec(s);
@@ -184,7 +193,7 @@ void Ensure(CashBookDb& db, bool reset) {
 void EnsureTriggers(CashBookDb& db) {
   const bool hasNow =
       db.QueryInt("SELECT COUNT(*) FROM sqlite_temp_master WHERE type='table' AND name='UndoNow'").value_or(0) > 0;
-  if (hasNow && TriggerCount(db) == ExpectedTriggerCount(db, Shapes(db))) return;
+  if (hasNow && TriggerCount(db) == ExpectedTriggerCount(db)) return;
   // A connection that had them may have written rows while they were away: those
   // are not in the journal. A new connection finds the journal as others left it.
   Ensure(db, hasNow);
@@ -337,7 +346,7 @@ void JournaledWrite::Commit() {
                  "WHERE WriteNo=?1",
                  {writeNo_});
       }
-      DropWrites(db_, "Undone=1", {});
+      if (db_.QueryInt("SELECT 1 FROM UndoWrite WHERE Undone=1 LIMIT 1")) DropWrites(db_, "Undone=1", {});
       const std::optional<std::int64_t> oldest = db_.QueryInt(
           "SELECT WriteNo FROM UndoWrite ORDER BY WriteNo DESC LIMIT 1 OFFSET ?1", {kUndoWrites});
       if (oldest) DropWrites(db_, "WriteNo<=?1", {*oldest});
