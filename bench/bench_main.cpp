@@ -57,6 +57,10 @@
 // written whole (entries: the rows written). A year of cash holds about 25,000
 // entries in the larger book, so two years (2011 and 2012) stand for a year of
 // an account with 50,000.
+// UndoDelete3/n/k: three entries of the book's busiest account deleted as one
+// write, k 0 without the undo journal (a plain transaction), 1 as the ledger's
+// Ctrl+D writes it (journaled), 2 the undo of that write, 3 its redo; each
+// iteration puts the book back untimed.
 // LedgerOpen*: what such a key reads of the book: the period opened from the
 // daily sums and its first 40 rows. Ledger{Day,Month,Year}: the whole period read.
 // SumsPerItem*: the income and expense sums per item over a date range.
@@ -138,6 +142,7 @@
 #include "speech/speech_service.h"
 #include "storage/SaifunaKansuuP.h"
 #include "storage/summary_sql.h"
+#include "storage/undo_journal.h"
 #include "ui/announcer.h"
 #include "ui/sf_grid.h"
 #include "ui/ui_init.h"
@@ -482,6 +487,62 @@ void BM_SaveBackDatedEntry(benchmark::State& state) {
   Transaction tx(b.db);
   for (std::int64_t id : ids) DeleteEntry(b.db, id);
   tx.Commit();
+}
+
+void BM_UndoDelete3(benchmark::State& state) {
+  Book& b = OpenBook(static_cast<int>(state.range(0)));
+  const int kind = static_cast<int>(state.range(1));
+  // Three entries in the middle of cash's history.
+  std::vector<std::int64_t> ids;
+  {
+    Statement st = b.db.Prepare("SELECT id_No FROM SiwakeTable WHERE Kasiid=1 AND Hizuke>=20110101 ORDER BY Hizuke LIMIT 3");
+    while (st.Step()) ids.push_back(st.Int(0));
+  }
+  auto deleteThree = [&](bool journaled) {
+    if (journaled) {
+      JournaledWrite w(b.db, WriteKind::Delete);
+      for (std::int64_t id : ids) DeleteEntry(b.db, id);
+      w.SetCount(3);
+      w.Commit();
+    } else {
+      Transaction tx(b.db);
+      for (std::int64_t id : ids) DeleteEntry(b.db, id);
+      tx.Commit();
+    }
+  };
+  MakeTempTable(b.db, "bench_three", "SELECT * FROM SiwakeTable WHERE id_No IN (?1,?2,?3)", {ids[0], ids[1], ids[2]});
+  for (auto _ : state) {
+    switch (kind) {
+      case 0:
+        deleteThree(false);
+        state.PauseTiming();
+        b.db.Exec("INSERT INTO SiwakeTable SELECT * FROM temp.bench_three");
+        state.ResumeTiming();
+        break;
+      case 1:
+        deleteThree(true);
+        state.PauseTiming();
+        UndoLastWrite(b.db);
+        state.ResumeTiming();
+        break;
+      case 2:
+        state.PauseTiming();
+        deleteThree(true);
+        state.ResumeTiming();
+        UndoLastWrite(b.db);
+        break;
+      case 3:
+        state.PauseTiming();
+        deleteThree(true);
+        UndoLastWrite(b.db);
+        state.ResumeTiming();
+        RedoWrite(b.db);
+        state.PauseTiming();
+        UndoLastWrite(b.db);
+        state.ResumeTiming();
+        break;
+    }
+  }
 }
 
 // After an item settings change: every entry's sides checked, the changed ones
@@ -1491,6 +1552,8 @@ void RegisterAll() {
   }
   for (int n : kSizes) {
     benchmark::RegisterBenchmark("SaveBackDatedEntry", BM_SaveBackDatedEntry)->Arg(n)->Unit(benchmark::kMicrosecond);
+    for (int kind = 0; kind < 4; ++kind)
+      benchmark::RegisterBenchmark("UndoDelete3", BM_UndoDelete3)->Args({n, kind})->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RefreshEntrySides", BM_RefreshEntrySides)
         ->Arg(n)
         ->Unit(benchmark::kMillisecond)

@@ -7,6 +7,7 @@
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -307,10 +308,11 @@ PreparedEntry PrepareEntry(const Catalogue& catalogue, const EntryRequest& reque
 }
 
 std::int64_t WriteEntry(CashBookDb& db, SiwakeRecord& record) {
-  Transaction tx(db);
   const bool exists =
       record.id != 0 &&
       CountRows(db, "SELECT id_No FROM SiwakeTable WHERE id_No=?1", {static_cast<long long>(record.id)}) > 0;
+  JournaledWrite tx(db, exists ? WriteKind::Correct : WriteKind::Add);
+  tx.SetCount(1);
   if (exists) {
     UpdateEntry(db, record);
   } else {

@@ -5,6 +5,7 @@
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -141,7 +142,7 @@ int GroupSettings::ContinuousAdd() {
 std::string GroupSettings::RegisterQuestion() const { return groupWord_ + "を登録しますか"; }
 
 std::string GroupSettings::Register(CashBookDb& db, Catalogue& catalogue) {
-  Transaction tx(db);
+  JournaledWrite tx(db, WriteKind::Groups, settingsClass_);
   // A class without any group row gets its group 0 back first.
   const bool noGroups = CountRows(db, "SELECT * FROM GroupTable WHERE KamokuBun=?1", {ItemClass()}) == 0;
   int next = noGroups ? 0

@@ -11,6 +11,7 @@
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -293,7 +294,7 @@ std::string RangeProblem(CashBookDb& db, const ClassRange& range, const std::str
 }  // namespace
 
 std::string ItemSettings::Register(CashBookDb& db, Catalogue& catalogue, PassProgress* progress) {
-  Transaction tx(db);
+  JournaledWrite tx(db, WriteKind::Items, settingsClass_);
   if (std::string problem = RangeProblem(db, range_, title_); !problem.empty()) return problem;
 
   // Ids are taken from copies: a failed pass leaves the lists as they were.

@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "foundation/text.h"
 #include "storage/DbisamDb_K.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -53,7 +54,7 @@ std::string ReadMemoText(CashBookDb& db, DateNumber date) {
 std::string SaveMemo(CashBookDb& db, DateNumber date, std::string_view text) {
   const std::string stored = WithLineBreaks(text, "\r\n");
   const std::string title = MemoTitle(stored);
-  Transaction transaction(db);
+  JournaledWrite transaction(db, WriteKind::Memo);
   const auto id = db.QueryInt("SELECT id_No FROM MemoTable WHERE Hizuke=?1 ORDER BY id_No LIMIT 1", {date});
   if (id) {
     db.Exec("UPDATE MemoTable SET titol=?1, MemoStr=?2 WHERE id_No=?3", {title, stored, *id});

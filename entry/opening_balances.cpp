@@ -4,6 +4,7 @@
 #include "storage/DbisamDb_K.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -96,7 +97,7 @@ void WriteOpeningBalances(CashBookDb& db, Catalogue& catalogue,
                           const std::vector<std::pair<int, Amount>>& changed) {
   if (changed.empty()) return;
   {
-    Transaction tx(db);
+    JournaledWrite tx(db, WriteKind::OpeningBalances);
     for (const auto& [id, balance] : changed)
       db.Exec("UPDATE KamokuTable SET KisyuKingaku=?1 WHERE Kamokuid=?2", {balance, id});
     tx.Commit();

@@ -2,6 +2,7 @@
 
 #include "foundation/codepage.h"
 #include "storage/DbisamDb_K.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -31,7 +32,7 @@ std::string CurrentStartPassword(CashBookDb& db) {
 }
 
 void WriteStartPassword(CashBookDb& db, std::string_view password) {
-  Transaction transaction(db);
+  JournaledWrite transaction(db, WriteKind::StartPassword);
   db.Exec("UPDATE KamokuTable SET KamokuName=?1 WHERE Kamokuid=0", {password});
   if (db.Changes() == 0) db.Exec("INSERT INTO KamokuTable (Kamokuid, KamokuName) VALUES (0, ?1)", {password});
   transaction.Commit();

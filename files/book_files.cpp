@@ -12,6 +12,7 @@
 #include "storage/balances.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -253,6 +254,8 @@ SplitOutcome SplitCashBook(CashBookDb& a, const std::string& name, DateNumber d,
       {
         Attached attached(b, a.File(), "a");
         Transaction tx(b);
+        // Copied rows are no writes to undo.
+        SetUndoJournalAside(b);
         // The catalogue and the cash-book row (the start password) as A has them.
         b.Exec("DELETE FROM main.KamokuTable");
         CopyRows(b, "a", "KamokuTable", "");
@@ -296,6 +299,8 @@ SplitOutcome SplitCashBook(CashBookDb& a, const std::string& name, DateNumber d,
   report.Send(total * 3 / 4);
   try {
     Transaction tx(a);
+    // Nothing before a split can be undone; the trim itself is not journaled.
+    SetUndoJournalAside(a);
     a.Exec("DELETE FROM MemoTable WHERE Hizuke>=?1", {d});
     outcome.entriesKept = total - TrimEntriesFrom(a, d);
     Step(hook, "trimmed");

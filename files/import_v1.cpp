@@ -13,6 +13,7 @@
 #include "foundation/ini.h"
 #include "foundation/text.h"
 #include "storage/DbisamDb_K.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -278,6 +279,8 @@ class BookImport {
       CashBookDb db = OpenCashBookAt(staging.Path(), name, TablePassword());
       Step(hook_, "opened");
       Transaction tx(db);
+      // The imported rows are no writes to undo.
+      SetUndoJournalAside(db);
       // Without the sums' triggers while filling; EnsureSummary makes them again
       // with sums from every entry.
       for (const char* t : kSummaryTriggers) db.Exec(std::string("DROP TRIGGER IF EXISTS ") + t);

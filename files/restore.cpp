@@ -15,6 +15,7 @@
 #include "foundation/text.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -94,8 +95,11 @@ void RestoreSnapshot(const fs::path& snapshot, PassProgress* progress, const Ste
     ++books;
     if (!fs::exists(folder / kCashBookFileName, ec)) continue;
     try {
-      CashBookDb db = PrepareSessionAt(folder, name, password, /*readOnly=*/true);
+      // The copy, not the snapshot, is written: nothing from before the restore
+      // can be undone in it.
+      CashBookDb db = PrepareSessionAt(folder, name, password);
       db.QueryInt("SELECT COUNT(*) FROM KamokuTable");
+      ClearUndoJournal(db);
     } catch (const StorageError& e) {
       throw FileError("復元元の出納ファイル「" + name + "」を開けません。復元しませんでした: " + e.what());
     }

@@ -265,6 +265,9 @@ bool TMainFormF::LoadCashBook(const std::string& name) {
     WindowPassProgress progress(this);
     fresh.emplace(OpenCashBook(name, TablePassword(), &progress));
     UpgradeCashBook(*fresh, &progress);
+    // A cash book opened in place of another (new, split, switch) starts a
+    // new history: what was written to it before cannot be undone from here.
+    ClearUndoJournal(*fresh);
     catalogue.Load(*fresh);
     startPassword = ReadStartPassword(*fresh);
   } catch (const std::exception& e) {
@@ -330,8 +333,11 @@ void TMainFormF::BuildMenus() {
       {"E4", "データ削除(&D)", 6, QKeySequence(Qt::CTRL | Qt::Key_D)},
       {"allselectg", "データ全選択(&S)", 7, QKeySequence(Qt::CTRL | Qt::Key_A)},
       {"E6", "データ全選択解除(&K)", 8, {}},
+      {"undog", "元に戻す(&Z)", 9, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {"redog", "やり直し(&R)", 10, QKeySequence(Qt::CTRL | Qt::Key_Y)},
   };
   for (const EditItem& item : editItems) {
+    if (item.tag == 9) e->addSeparator();
     QAction* a = AddCommand(e, item.name, item.caption, item.tag, &TMainFormF::HenCon, item.key);
     a->setEnabled(false);  // UpdateMenus decides once a cash book is open
   }
@@ -525,6 +531,9 @@ void TMainFormF::UpdateMenus() {
   for (const char* name : {"E1", "E2", "E4", "E6"}) Command(name)->setEnabled(edit && m.marked);
   Command("E3")->setEnabled(edit && m.paste);
   Command("allselectg")->setEnabled(edit && m.selectAll);
+  // Always: with nothing to undo or redo they say so.
+  Command("undog")->setEnabled(true);
+  Command("redog")->setEnabled(true);
   Menu("textsaveg")->menuAction()->setEnabled(m.hasEntries);
   // The one account's totals: only while the ledger shows an account.
   const int item = SharedSettings().currentItem;
@@ -737,6 +746,12 @@ void TMainFormF::ee1Click() {
   const bool imported = RunImportV1(this);
   ready_ = true;
   if (imported) {
+    // Undo stops at an import, as at a split, a restore and a switch.
+    try {
+      ClearUndoJournal(*db_);
+    } catch (const std::exception& e) {
+      ShowMessage(this, kConfirm, CommandFailedText(e.what()));
+    }
     close();
     return;
   }
@@ -1021,6 +1036,8 @@ void TMainFormF::HenCon(int tag) {
     case 6: SeratDelCon(); break;
     case 7: Show(model_->MarkAll(true)); break;
     case 8: Show(model_->MarkAll(false)); break;
+    case 9: UndoCon(false); break;
+    case 10: UndoCon(true); break;
   }
   ready_ = true;
 }
@@ -1158,6 +1175,30 @@ void TMainFormF::SeratPasteCon() {
     prefix = PastedPrefix(n);
   }
   Show(model_->RowReading(RowFromStart(prefix)));
+}
+
+void TMainFormF::UndoCon(bool redo) {
+  std::optional<UndoStep> step;
+  try {
+    step = redo ? RedoWrite(*db_) : UndoLastWrite(*db_);
+  } catch (const std::exception& e) {
+    ShowMessage(this, kEditFailedCaption, EditFailedMessage(e.what()));
+    Show({{}, RowFromStart("")});
+    return;
+  }
+  if (!step) {
+    Show({{}, std::string(redo ? kNothingToRedo : kNothingToUndo)});
+    return;
+  }
+  // Items, groups, opening balances or the start password may be as they were.
+  catalogue_.Load(*db_);
+  SharedSettings().startPassword = ReadStartPassword(*db_);
+  LedgerOutcome out;
+  // An item that is gone again leaves the ledger on cash, as the item settings do.
+  if (!catalogue_.FindItem(SharedSettings().currentItem)) out = model_->SwitchItem(0, 1);
+  else model_->DataSQLSet();
+  HinmokuMenuSet();
+  Show({out.message, RowFromStart((redo ? RedoneText(*step) : UndoneText(*step)) + " ")});
 }
 
 // --- Settings menu ---------------------------------------------------------------------------

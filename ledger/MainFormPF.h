@@ -107,7 +107,7 @@ class TMainFormF : public SfForm {
 
   // The edit menu データ編集(&E) by Tag (F2, F3 and Enter come here too): 1 add,
   // 2 correct the entry or edit the memo, 13 read the memo, 3 cut, 4 copy,
-  // 5 paste, 6 delete, 7 select all, 8 clear all.
+  // 5 paste, 6 delete, 7 select all, 8 clear all, 9 undo, 10 redo.
   void HenCon(int tag);
   void AddCon();
   void CorrectCon();
@@ -116,6 +116,10 @@ class TMainFormF : public SfForm {
   void SeratCopyCon();
   void SeratPasteCon();
   void SeratDelCon();
+  // Undo (Tag 9) and redo (Tag 10) of the newest write to the cash book: the
+  // catalogue, menus and ledger are read again, and what was undone is said
+  // before the row.
+  void UndoCon(bool redo);
   // The settings windows of the settings menu; each clears ready_ while it is open.
   void HinmokuSetClick(int settingsClass);  // item settings: 0 accounts, 1 income, 2 expense items
   void BunruiSetClick(int tag);             // group settings: Tag 1 to 3 for classes 0 to 2

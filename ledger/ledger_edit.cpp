@@ -2,6 +2,8 @@
 
 #include "storage/DbisamDb_K.h"
 #include "storage/entries.h"
+#include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -33,18 +35,45 @@ std::string CutText(int count) { return std::to_string(count) + "件の 切り�
 std::string DeletedPrefix(int count) { return std::to_string(count) + "件の　削除 "; }
 std::string PastedPrefix(int count) { return std::to_string(count) + "件の　貼り付け "; }
 
+std::string WriteWords(const UndoStep& step) {
+  const std::string k = Label("kouza"), h = Label("hinmoku"), g = Label("group");
+  // The settings classes as the settings menu names them.
+  const std::string items[] = {k, Label("kari") + h, Label("kasi") + h};
+  const std::string& classWord = items[step.detail >= 0 && step.detail <= 2 ? step.detail : 0];
+  const std::string counted = std::to_string(step.count) + "件の";
+  switch (step.kind) {
+    case WriteKind::Add: return "データ追加";
+    case WriteKind::Correct: return "データ訂正";
+    case WriteKind::Delete: return counted + "削除";
+    case WriteKind::Cut: return counted + "切り取り";
+    case WriteKind::Paste: return counted + "貼り付け";
+    case WriteKind::Memo: return "メモの編集";
+    case WriteKind::Items: return classWord + "設定";
+    case WriteKind::Groups: return classWord + g + "設定";
+    case WriteKind::OpeningBalances: return "期首金額設定";
+    case WriteKind::StartPassword: return "起動パスワード設定";
+    case WriteKind::Unknown: break;
+  }
+  return "変更";
+}
+
+std::string UndoneText(const UndoStep& step) { return WriteWords(step) + "を元に戻しました"; }
+std::string RedoneText(const UndoStep& step) { return WriteWords(step) + "をやり直しました"; }
+
 int DeleteEntries(CashBookDb& db, const std::vector<std::int32_t>& ids) {
-  Transaction t(db);
+  JournaledWrite t(db, WriteKind::Delete);
   int deleted = 0;
   for (std::int32_t id : ids)
     if (DeleteEntry(db, id)) ++deleted;
+  t.SetCount(deleted);
   t.Commit();
   return deleted;
 }
 
 std::vector<std::int64_t> PasteEntries(CashBookDb& db, const std::vector<ItiranType>& rows,
                                        DateNumber date, DateNumber today) {
-  Transaction t(db);
+  JournaledWrite t(db, WriteKind::Paste);
+  t.SetCount(static_cast<int>(rows.size()));
   std::vector<std::int64_t> ids;
   ids.reserve(rows.size());
   for (const ItiranType& row : rows) {
@@ -71,7 +100,11 @@ int CutEntries(CashBookDb& db, EntryClipboard& clipboard, std::vector<ItiranType
   std::vector<std::int32_t> ids;
   ids.reserve(rows.size());
   for (const ItiranType& row : rows) ids.push_back(row.entryId);
+  // One step for the journal: the deletion inside joins the cut.
+  JournaledWrite t(db, WriteKind::Cut);
   const int deleted = DeleteEntries(db, ids);  // raises before the clipboard changes
+  t.SetCount(deleted);
+  t.Commit();
   clipboard.Fill(std::move(rows), cashBook);
   return deleted;
 }

@@ -15,6 +15,7 @@
 
 #include "foundation/dates.h"
 #include "ledger/ledger_query.h"
+#include "storage/undo_journal.h"
 
 namespace sf {
 
@@ -71,6 +72,15 @@ std::string CopiedText(int count);     // "2件のコピー"
 std::string CutText(int count);        // "2件の 切り取り"
 std::string DeletedPrefix(int count);  // "2件の　削除 ", read before the row under the cursor
 std::string PastedPrefix(int count);   // "2件の　貼り付け ", likewise
+
+// Undo (Ctrl+Z) and redo (Ctrl+Y) of the cash book's writes.
+inline constexpr std::string_view kNothingToUndo = "元に戻す操作はありません";
+inline constexpr std::string_view kNothingToRedo = "やり直す操作はありません";
+// What a write was, in the labels of 定義設定: "3件の削除", "データ訂正",
+// "入金品目設定", "口座グループ設定", "期首金額設定".
+std::string WriteWords(const UndoStep& step);
+std::string UndoneText(const UndoStep& step);  // "3件の削除を元に戻しました"
+std::string RedoneText(const UndoStep& step);  // "3件の削除をやり直しました"
 
 // --- Writes -------------------------------------------------------------------------
 

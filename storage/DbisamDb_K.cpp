@@ -20,6 +20,7 @@
 #include "foundation/ini.h"
 #include "foundation/text.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 
 
 namespace sf {
@@ -487,7 +488,8 @@ CashBookDb OpenCashBookAt(const std::filesystem::path& folder, const std::string
     for (const IndexDef& ix : kIndexes) db.Exec(ix.sql);
     tx.Commit();
   }
-  EnsureSummary(db, progress);
+  // Sums made anew no longer match what the undo journal holds of them.
+  EnsureUndoJournal(db, EnsureSummary(db, progress));
   // An older cash book with entries keeps its old version until UpgradeCashBook
   // has refreshed them, so that an upgrade that fails is tried again next time.
   const bool upgradeDue = hasSiwake && recorded < kDataVersion;

@@ -22,6 +22,8 @@
 //   them in one transaction.
 //   An entry whose debit and credit are the same item counts on the debit side
 //   only, as a walk over the rows would count it.
+// - The Undo* tables hold the undo journal (storage/undo_journal.h); every
+//   opening makes the connection's journal triggers.
 
 #include <cstdint>
 #include <filesystem>

@@ -21,6 +21,7 @@
 #include "storage/balances.h"
 #include "storage/catalogue.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 #include "testsupport/cash_book.h"
 #include "testsupport/raw_db.h"
 #include "testsupport/temp_home.h"
@@ -237,6 +238,30 @@ TEST_F(BookFiles, SplitCarriesBalancesAndMovesLaterEntries) {
 
 // A split inside a month: A's sums of that month are cut at the date, and the
 // sums go on following A's entries afterwards.
+// Nothing before a split can be undone, in either book; the copied and trimmed
+// rows are no steps either.
+TEST_F(BookFiles, SplitIsWhereUndoStops) {
+  {
+    JournaledWrite w(*a_, WriteKind::Memo);
+    a_->Exec("UPDATE MemoTable SET titol='今' WHERE Hizuke=20110401");
+    w.Commit();
+  }
+  ASSERT_TRUE(NextUndo(*a_));
+  SplitCashBook(*a_, "B", 20110320);
+  EXPECT_FALSE(NextUndo(*a_));
+  EXPECT_FALSE(UndoLastWrite(*a_));
+  CashBookDb b = OpenB();
+  EXPECT_FALSE(NextUndo(b));
+  EXPECT_EQ(CountRows(b, "SELECT * FROM UndoSiwakeTable"), 0);
+  // Both journal again afterwards.
+  for (CashBookDb* db : {&*a_, &b}) {
+    JournaledWrite w(*db, WriteKind::OpeningBalances);
+    db->Exec("UPDATE KamokuTable SET KisyuKingaku=KisyuKingaku+1 WHERE Kamokuid=1");
+    w.Commit();
+    EXPECT_TRUE(UndoLastWrite(*db));
+  }
+}
+
 TEST_F(BookFiles, SplitInMidMonthKeepsBothBooksSumsExact) {
   SplitCashBook(*a_, "B", 20110320);
   CashBookDb b = OpenB();

@@ -19,6 +19,7 @@
 #include "foundation/ini.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 #include "testsupport/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -235,6 +236,10 @@ TEST_F(ImportV1Test, SmallExportBecomesAWholeCashBook) {
     EXPECT_EQ(bare.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'").value_or(0), 3);
   }
   CashBookDb db = OpenCashBook("家計");
+  // The imported rows are no step to undo, and none was journaled.
+  EXPECT_FALSE(NextUndo(db));
+  EXPECT_EQ(CountRows(db, "SELECT * FROM UndoSiwakeTable"), 0);
+  EXPECT_EQ(CountRows(db, "SELECT * FROM UndoKamokuTable"), 0);
   // Items: the cash-book row keeps the password; ids mapped, sort numbers
   // restarting at each class, cash at 0.
   struct Item {

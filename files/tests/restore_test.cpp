@@ -15,6 +15,7 @@
 #include "foundation/errors.h"
 #include "storage/DbisamDb_K.h"
 #include "storage/settings.h"
+#include "storage/undo_journal.h"
 #include "testsupport/cash_book.h"
 #include "testsupport/temp_home.h"
 
@@ -86,6 +87,26 @@ TEST_F(RestoreTest, RestoreReplacesEveryCashBook) {
   EXPECT_EQ(Entries("家計簿"), 3);
   EXPECT_TRUE(WorkEmpty());
   EXPECT_TRUE(fs::exists(snap / "家計簿" / "CashBook.db")) << "the snapshot stays";
+}
+
+// What was written before the snapshot cannot be undone in the restored books;
+// the snapshot itself is left as it was.
+TEST_F(RestoreTest, RestoredBooksStartANewHistory) {
+  {
+    CashBookDb db = OpenCashBook("家計簿");
+    JournaledWrite w(db, WriteKind::Paste);
+    test::AddRawEntry(db, 20240402, 1, 2, 7);
+    w.Commit();
+  }
+  BackupToPlace(Home() / "place", "202404010905");
+  const fs::path snap = Home() / "place" / "202404010905";
+  const std::string snapshotFile = test::FileStamp(snap / "家計簿" / "CashBook.db");
+  RestoreSnapshot(snap);
+  CashBookDb db = OpenCashBook("家計簿");
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM SiwakeTable"), 1);
+  EXPECT_FALSE(NextUndo(db));
+  EXPECT_FALSE(UndoLastWrite(db));
+  EXPECT_EQ(test::FileStamp(snap / "家計簿" / "CashBook.db"), snapshotFile);
 }
 
 // A failure before the swap (or between the renames) leaves dat/ as it was.

@@ -2,6 +2,11 @@
 // write, that each writes all of its entries or none, and their exact texts.
 
 #include "ledger/ledger_edit.h"
+
+#include <functional>
+
+#include "storage/balances.h"
+#include "storage/undo_journal.h"
 #include "storage/SaifunaKansuuP.h"
 #include "testsupport/cash_book.h"
 #include "testsupport/temp_home.h"
@@ -130,6 +135,74 @@ TEST_F(LedgerEditTest, CutFillsTheClipboardAndDeletes) {
   EXPECT_EQ(Count("Hizuke=20110405"), 3);
   EXPECT_EQ(Balance(1), cash);
   EXPECT_EQ(Balance(2), bank);
+}
+
+// Each command is one step of the undo journal, named by its kind and count;
+// undone, the entries and balances are as before it.
+TEST_F(LedgerEditTest, EachCommandIsOneStepToUndo) {
+  const Amount cash = Balance(1), bank = Balance(2);
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    WriteKind kind;
+    int count;
+    const char* undone;
+  } cases[] = {
+      {"delete", [&] { DeleteEntries(*db_, {1, 2, 99}); }, WriteKind::Delete, 2, "2件の削除を元に戻しました"},
+      {"cut",
+       [&] {
+         EntryClipboard clip;
+         CutEntries(*db_, clip, CashRows(), "家計");
+       },
+       WriteKind::Cut, 3, "3件の切り取りを元に戻しました"},
+      {"paste", [&] { PasteEntries(*db_, CashRows(), 20110510, 20110405); }, WriteKind::Paste, 3,
+       "3件の貼り付けを元に戻しました"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long entries = Count();
+    c.run();
+    ASSERT_NE(Count(), entries);
+    const std::optional<UndoStep> step = UndoLastWrite(*db_);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->kind, c.kind);
+    EXPECT_EQ(step->count, c.count);
+    EXPECT_EQ(UndoneText(*step), c.undone);
+    EXPECT_EQ(Count(), entries);
+    EXPECT_EQ(Balance(1), cash);
+    EXPECT_EQ(Balance(2), bank);
+    // The one step only: the entries made in SetUp are no step.
+    EXPECT_FALSE(UndoLastWrite(*db_));
+    ASSERT_TRUE(RedoWrite(*db_));
+    EXPECT_NE(Count(), entries);
+    ASSERT_TRUE(UndoLastWrite(*db_));
+  }
+}
+
+TEST_F(LedgerEditTest, WordsOfEveryStep) {
+  struct Case {
+    UndoStep step;
+    std::string undone, redone;
+  } cases[] = {
+      {{1, WriteKind::Delete, 0, 3}, "3件の削除を元に戻しました", "3件の削除をやり直しました"},
+      {{1, WriteKind::Cut, 0, 1}, "1件の切り取りを元に戻しました", "1件の切り取りをやり直しました"},
+      {{1, WriteKind::Paste, 0, 12}, "12件の貼り付けを元に戻しました", "12件の貼り付けをやり直しました"},
+      {{1, WriteKind::Add, 0, 1}, "データ追加を元に戻しました", "データ追加をやり直しました"},
+      {{1, WriteKind::Correct, 0, 1}, "データ訂正を元に戻しました", "データ訂正をやり直しました"},
+      {{1, WriteKind::Memo, 0, 0}, "メモの編集を元に戻しました", "メモの編集をやり直しました"},
+      {{1, WriteKind::Items, 0, 0}, "口座設定を元に戻しました", "口座設定をやり直しました"},
+      {{1, WriteKind::Items, 2, 0}, "出金品目設定を元に戻しました", "出金品目設定をやり直しました"},
+      {{1, WriteKind::Groups, 1, 0}, "入金品目グループ設定を元に戻しました", "入金品目グループ設定をやり直しました"},
+      {{1, WriteKind::OpeningBalances, 0, 0}, "期首金額設定を元に戻しました", "期首金額設定をやり直しました"},
+      {{1, WriteKind::StartPassword, 0, 0}, "起動パスワード設定を元に戻しました", "起動パスワード設定をやり直しました"},
+      {{1, WriteKind::Unknown, 0, 0}, "変更を元に戻しました", "変更をやり直しました"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UndoneText(c.step), c.undone);
+    EXPECT_EQ(RedoneText(c.step), c.redone);
+  }
+  EXPECT_EQ(kNothingToUndo, "元に戻す操作はありません");
+  EXPECT_EQ(kNothingToRedo, "やり直す操作はありません");
 }
 
 TEST_F(LedgerEditTest, Texts) {

@@ -208,7 +208,8 @@ TEST_F(LongPassTest, RefreshThatFailsOnALaterEntryChangesNothing) {
   // Both had reported steps before the failing one.
   EXPECT_GE(full.heard.size(), 3u);
   EXPECT_GE(items.heard.size(), 3u);
-  EXPECT_EQ(db_->QueryInt("SELECT COUNT(*) FROM sqlite_temp_master"), 0);
+  // The pass's temporary tables are gone; the undo journal's triggers stay.
+  EXPECT_EQ(db_->QueryInt("SELECT COUNT(*) FROM sqlite_temp_master WHERE name NOT GLOB 'Undo*'"), 0);
 }
 
 // Small steps give what one step gives: the sides as KamokuTable says (an item
