@@ -1187,7 +1187,9 @@ void TMainFormF::UndoCon(bool redo) {
     return;
   }
   if (!step) {
-    Show({{}, std::string(redo ? kNothingToRedo : kNothingToUndo)});
+    LedgerOutcome nothing{{}, std::string(redo ? kNothingToRedo : kNothingToUndo)};
+    nothing.refusal = true;
+    Show(nothing);
     return;
   }
   // Items, groups, opening balances or the start password may be as they were.

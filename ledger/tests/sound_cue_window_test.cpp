@@ -1,6 +1,6 @@
 // The ledger's sound cues under the offscreen platform: with Haset.ini
-// 効果音=する an edge of the grid and a row whose running balance is below
-// zero are each preceded by their cue, the words unchanged after it; with the
+// 効果音=する an edge of the grid, a row whose running balance is below zero
+// and an undo with nothing to undo are each preceded by their cue, the words unchanged after it; with the
 // setting off or absent nothing but the words is heard.
 #include <QTest>
 
@@ -63,6 +63,7 @@ class SoundCueWindowTests : public QObject {
       Qt::Key key;
       std::vector<std::string> cues;  // heard before the words while on
       const char* words;              // the start of what is said
+      Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     const std::vector<Step> steps = {
         {Qt::Key_Up, {}, " "},
@@ -74,9 +75,12 @@ class SoundCueWindowTests : public QObject {
         {Qt::Key_Down, {"edge"}, "ｼﾀﾊｼ "},
         {Qt::Key_Up, {"negative"}, " "},      // back on the rent
         {Qt::Key_Right, {}, ""},              // one cell, not the row
+        // Nothing written since the ledger opened: undo and redo refuse.
+        {Qt::Key_Z, {"refusal"}, "元に戻す操作はありません", Qt::ControlModifier},
+        {Qt::Key_Y, {"refusal"}, "やり直す操作はありません", Qt::ControlModifier},
     };
     for (const Step& step : steps) {
-      QTest::keyClick(ledger_->Grid1(), step.key);
+      QTest::keyClick(ledger_->Grid1(), step.key, step.modifiers);
       SettleSpeech();
       std::vector<std::string> heard;
       for (const std::string& line : TakeTranscript())
