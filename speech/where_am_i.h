@@ -12,18 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace sf {
+#include "speech/words.h"
 
-inline constexpr std::string_view kWhereAmICashBookWord = "出納ファイル ";
-inline constexpr std::string_view kWhereAmIRowWord = "行目 / ";
-inline constexpr std::string_view kWhereAmIRowsWord = "行";
-inline constexpr std::string_view kWhereAmINoRowsWord = "行なし";
-inline constexpr std::string_view kWhereAmIColumnWord = "の列";
-inline constexpr std::string_view kWhereAmITodayWord = "今日 ";
-// Between two parts: a full-width space, the pause the readings use.
-inline constexpr std::string_view kWhereAmIJoiner = "\u3000";
-// The menu item every window with menus carries, naming the key.
-inline constexpr std::string_view kWhereAmICaption = "現在位置(&W)        Ctrl+Shift+W";
+namespace sf {
 
 struct WhereAmI {
   std::string cashBook;  // the open cash book's name ("" when none)

@@ -376,9 +376,17 @@ bool SfForm::IsWhereAmIKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool SfForm::WhereAmIKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  if (!IsWhereAmIKey(key, modifiers)) return false;
+  whereKeysHeld_ = IsWhereAmIKey(key, modifiers);
+  if (!whereKeysHeld_) return false;
   SayWhereAmI();
   return true;
+}
+
+bool SfForm::WhereAmIKeyUp(int key) {
+  // The releases of W, Ctrl and Shift after asking are not keys of the window:
+  // a window that reads its line again on a key's release would cut the answer
+  // off. The next key pressed ends it.
+  return whereKeysHeld_ && (key == Qt::Key_W || key == Qt::Key_Control || key == Qt::Key_Shift);
 }
 
 void SfForm::SayWhereAmI() {
@@ -571,7 +579,7 @@ bool SfForm::eventFilter(QObject* watched, QEvent* event) {
                                ? WhereAmIKeyDown(k, key->modifiers()) || WMKEYDOWN(k, key->modifiers()) ||
                                      BoundKeyDown(k) ||
                                      StandardKeyDown(k, key->modifiers())
-                               : WMKEYUP(k, key->modifiers());
+                               : WhereAmIKeyUp(k) || WMKEYUP(k, key->modifiers());
       if (handled) {
         event->accept();
         return true;

@@ -257,6 +257,7 @@ class SfForm : public QDialog {
   bool StandardKeyDown(int key, Qt::KeyboardModifiers modifiers);
   bool BoundKeyDown(int key);
   bool WhereAmIKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool WhereAmIKeyUp(int key);
   void AddWhereAmIToMenus();
 
   PendingAnnouncement* pending_ = nullptr;
@@ -281,6 +282,7 @@ class SfForm : public QDialog {
   QPointer<QObject> lastKeyReceiver_;
   int lastKey_ = 0;
   int lastKeyType_ = 0;
+  bool whereKeysHeld_ = false;  // since "where am I" was asked, until the next key
 };
 
 }  // namespace sf
