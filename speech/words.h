@@ -40,7 +40,7 @@ inline constexpr std::string_view kCarriedOverReading = "くりこしざんだ�
 inline constexpr std::string_view kWhereAmICashBookWord = "出納ファイル ";
 inline constexpr std::string_view kWhereAmIRowWord = "行目 / ";
 inline constexpr std::string_view kWhereAmIRowsWord = "行";
-inline constexpr std::string_view kWhereAmINoRowsWord = "行なし";
+inline constexpr std::string_view kWhereAmINoRowsWord = "0行";  // "行なし" would be read くだりなし
 inline constexpr std::string_view kWhereAmIColumnWord = "の列";
 inline constexpr std::string_view kWhereAmITodayWord = "今日 ";
 // Between two parts: a full-width space, the pause the readings use.

@@ -147,7 +147,7 @@ class MasterItemsWindowTests : public QObject {
     QCOMPARE(items_->ItemRows(), 0);
     TakeSpoken();
     Key(items_.get(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
-    SpokenIs({"出納ファイル fixture　入金品目設定　行なし　Noの列"});
+    SpokenIs({"出納ファイル fixture　入金品目設定　0行　Noの列"});
     sf::SharedSettings().cashBookName = book;
   }
 

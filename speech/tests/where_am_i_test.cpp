@@ -38,7 +38,7 @@ TEST(WhereAmIText, PartsInOrderWithEmptyOnesLeftOut) {
       {"a report: caption and place only", Parts("家計", "入金出金計算書 月間集計", "", "", true, 2, 12, "金額", "", ""),
        "出納ファイル 家計　入金出金計算書 月間集計　2行目 / 12行　金額の列"},
       {"a list with nothing in it", Parts("家計", "口座グループ設定", "", "", true, 0, 0, "グループ名", "", ""),
-       "出納ファイル 家計　口座グループ設定　行なし　グループ名の列"},
+       "出納ファイル 家計　口座グループ設定　0行　グループ名の列"},
       {"a list with no current line", Parts("", "選択", "", "", true, 0, 7, "", "", ""), "選択　7行"},
       {"no grid, no cash book", Parts("", "期間設定", "", "", false, 0, 0, "", "", ""), "期間設定"},
       {"blank parts say nothing", Parts(" ", "\u3000", "", " ", false, 4, 9, " ", "", " "), ""},
