@@ -402,8 +402,8 @@ QAction* SfForm::AddWhereAmICommand(QMenu* menu) {
 
 void SfForm::AddWhereAmIToMenus() {
   // A window that placed the item itself keeps its place; any other window with
-  // menus gets it at the end of its first menu, where no key path of the menu
-  // moves.
+  // menus gets it at the end of its first menu, so every item above it keeps
+  // the place a user's fingers know.
   if (!menuBar_ || Command(QStringLiteral("WhereAmI"))) return;
   for (QAction* top : menuBar_->actions()) {
     if (QMenu* menu = top->menu()) {

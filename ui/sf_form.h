@@ -70,7 +70,6 @@ class QMenuBar;
 namespace sf {
 
 class PendingAnnouncement;
-class SfGrid;
 
 class SfForm : public QDialog {
   Q_OBJECT
