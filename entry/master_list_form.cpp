@@ -231,6 +231,12 @@ void MasterListForm::Opened() {
 
 int MasterListForm::OpeningRow() const { return std::max(itemRows_, 1); }
 
+WhereAmI MasterListForm::WhereAmIParts() const {
+  WhereAmI parts = SfDialog::WhereAmIParts();
+  if (parts.hasRows && itemRows_ == 0) parts.row = parts.rows = 0;
+  return parts;
+}
+
 bool MasterListForm::WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) {
   if (!grid_->hasFocus()) return false;
   if (modifiers & Qt::AltModifier) return false;

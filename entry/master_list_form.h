@@ -128,6 +128,8 @@ class MasterListForm : public SfDialog {
 
   // --- overridables ---------------------------------------------------------------
   virtual int OpeningRow() const;  // the last row by default
+  // The empty row of a list with nothing in it counts as none: "0行".
+  WhereAmI WhereAmIParts() const override;
   // The column that takes the window's spare width (the names by default).
   virtual int StretchColumn() const { return 1; }
   // Steps of the subclass after the widths and cursor are set at opening.

@@ -434,6 +434,8 @@ void TMainFormF::BuildMenus() {
   QMenu* calendar = AddMenu("CalenderMenu", "カレンダー(&C)", info);
   AddCommand(calendar, "N1", "えとカレンダー(&C)", 1, &TMainFormF::CalenderClick);
   AddCommand(calendar, "N14", "マイカレンダー編集(&E)", 2, &TMainFormF::CalenderClick);
+  // Before the items that are only read, where no key path of the menu changes.
+  AddWhereAmICommand(info);
   // Shown for reading: where the data lives and which version this is.
   AddInfoItem(info, "I4", "現データ", 4);
   AddInfoItem(info, "Verinfo",
@@ -825,6 +827,11 @@ void TMainFormF::N2Click() {
 }
 
 // --- Keys ------------------------------------------------------------------------------------
+
+WhereAmI TMainFormF::WhereAmIParts() const {
+  if (!model_) return SfForm::WhereAmIParts();
+  return model_->WhereAmIParts(Today());
+}
 
 bool TMainFormF::WMKEYDOWN(int key, Qt::KeyboardModifiers mods) {
   if (!model_ || !ready_) return false;

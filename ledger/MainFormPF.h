@@ -54,6 +54,7 @@ class TMainFormF : public SfForm {
   void RunCommand(const CommandHandler& handler, int tag, QAction* item) override;
   void FormActivate() override;
   void AfterHelp() override;  // the row again, from column 0
+  WhereAmI WhereAmIParts() const override;  // the model's, with today
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormClose: the automatic backup
 

@@ -114,6 +114,13 @@ Amount LedgerGrid::BalanceAt(int row) const {
   return rows_->BalanceAfter(row - firstEntryRow);
 }
 
+Amount LedgerGrid::RunningBalanceAt(int row) const {
+  if (!rows_) return 0;
+  if (IsEntryRow(row)) return BalanceAt(row);
+  if (row == totalsRow && entryCount > 0) return BalanceAt(firstEntryRow + entryCount - 1);
+  return rows_->CarriedOver();
+}
+
 std::int32_t LedgerGrid::EntryIdAt(int row) const {
   const ItiranType* e = EntryAt(row);
   return e ? e->entryId : 0;

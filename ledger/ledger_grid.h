@@ -127,6 +127,10 @@ class LedgerGrid : public LedgerGridData {
   // balance after it.
   const ItiranType* EntryAt(int row) const;
   Amount BalanceAt(int row) const;
+  // The running balance where row stands: the carried-over balance on the memo
+  // and carried-over rows, after the entry on an entry row, after the last entry
+  // on the totals row.
+  Amount RunningBalanceAt(int row) const;
   std::int32_t EntryIdAt(int row) const;  // 0 when row is no entry row
   // The row showing entry id dated date; -1 when the grid shows no such entry.
   int RowOfEntry(std::int32_t id, DateNumber date) const;

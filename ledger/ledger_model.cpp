@@ -37,6 +37,22 @@ int LedgerModel::Item() const { return settings_.currentItem; }
 
 std::string LedgerModel::ItemName() const { return catalogue_.ItemName(settings_.currentItem); }
 
+WhereAmI LedgerModel::WhereAmIParts(DateNumber today) const {
+  WhereAmI parts;
+  parts.cashBook = settings_.cashBookName;
+  parts.window = std::string(kLedgerWindowName);
+  parts.item = ItemName();
+  parts.view = ViewWord(settings_.viewKind) + LedgerPeriodText(settings_.viewKind, displayed_);
+  parts.hasRows = true;
+  parts.row = row_;
+  parts.rows = grid_.RowCount() - 1;
+  if (col_ >= 0 && col_ < grid_.ColCount()) parts.column = grid_.titles[static_cast<size_t>(col_)];
+  if (const int zan = grid_.ColumnOf("zan"); zan >= 0 && grid_.PeriodRows())
+    parts.balance = grid_.titles[static_cast<size_t>(zan)] + " " + AmountText(grid_.RunningBalanceAt(row_), true);
+  if (IsRealDate(today)) parts.today = LedgerPeriodText(kViewDay, Period{today, today});
+  return parts;
+}
+
 LedgerReadingContext LedgerModel::Context() const {
   return LedgerReadingContext{ItemName(), ReaderAvailable(), settings_.simpleReading};
 }

@@ -28,6 +28,7 @@
 #include "ledger/ledger_grid.h"
 #include "ledger/ledger_query.h"
 #include "ledger/ledger_texts.h"
+#include "speech/where_am_i.h"
 #include "storage/balances.h"
 
 namespace sf {
@@ -104,6 +105,11 @@ class LedgerModel {
   std::string AnnounceLedger() const;                           // from the cursor column
   std::string AnnounceLedgerFrom(int col) const;
   LedgerMenuState MenuState(int clipboardCount = 0) const;
+  // What "where am I" says in the ledger: the cash book, the ledger, the item,
+  // the view and period, the cursor's row and column, the running balance at
+  // the cursor's row and today. Reads only: the last announcement (Shift+End's
+  // repeat), the cursor and the marks stay.
+  WhereAmI WhereAmIParts(DateNumber today) const;
 
   // Keys of the grid.
   LedgerOutcome UpDown(bool down);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/dates.h"
@@ -60,6 +61,9 @@ struct DateMenuCaptions {
   std::string j[6];   // J1..J6; J3 and J4 empty (hidden) in the year view
 };
 DateMenuCaptions DateMenuCaptionsFor(int viewKind);
+
+// The ledger as "where am I" names it.
+inline constexpr std::string_view kLedgerWindowName = "出納帳";
 
 // "通常画面 " at level 1, else "拡大" + (level - 1) + " ".
 std::string ZoomWord(int zoom);

@@ -39,6 +39,18 @@ inline constexpr std::string_view kCheckMark = "●";  // the cell text of a mar
 // The carried-over label spoken in hiragana while the second reader is available.
 inline constexpr std::string_view kCarriedOverReading = "くりこしざんだか ";
 
+// "Where am I" (speech/where_am_i.h): the words around its parts.
+inline constexpr std::string_view kWhereAmICashBookWord = "出納ファイル ";
+inline constexpr std::string_view kWhereAmIRowWord = "行目 / ";
+inline constexpr std::string_view kWhereAmIRowsWord = "行";
+inline constexpr std::string_view kWhereAmINoRowsWord = "0行";  // "行なし" would be read くだりなし
+inline constexpr std::string_view kWhereAmIColumnWord = "の列";
+inline constexpr std::string_view kWhereAmITodayWord = "今日 ";
+// Between two parts: a full-width space, the pause the readings use.
+inline constexpr std::string_view kWhereAmIJoiner = "\u3000";
+// The menu item every window with menus carries, naming the key.
+inline constexpr std::string_view kWhereAmICaption = "現在位置(&W)        Ctrl+Shift+W";
+
 // "ﾁｪｯｸ " for the cell text "●" or a true flag, "ﾁｪｯｸ ﾅｼ " otherwise.
 std::string CheckWord(std::string_view cellText);
 std::string CheckWord(bool checked);

@@ -175,6 +175,12 @@ void TCalenderF::MonthChosen() {
   SpeakReader(MonthItemText(month));
 }
 
+WhereAmI TCalenderF::WhereAmIParts() const {
+  WhereAmI parts = SfDialog::WhereAmIParts();
+  if (month_ > 0) parts.view = combo_->currentText().toStdString() + " " + MonthItemText(month_);
+  return parts;
+}
+
 std::string TCalenderF::FocusWords(QWidget* control) const {
   if (control == combo_) return YearEntryText(false, combo_->currentText().toStdString());
   if (control == sign_) return SignEntryText(sign_->text().toStdString());

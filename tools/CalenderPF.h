@@ -49,6 +49,7 @@ class TCalenderF : public SfDialog {
   std::string OpeningText() override;
   bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers) override;
   void AfterHelp() override;
+  WhereAmI WhereAmIParts() const override;  // adds the year and month shown
 
  private:
   void YearChosen();

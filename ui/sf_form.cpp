@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -256,6 +257,7 @@ void SfForm::showEvent(QShowEvent* event) {
   if (!shown_) {
     shown_ = true;
     PlaceMenuBar();
+    AddWhereAmIToMenus();
     for (QWidget* w : findChildren<QWidget*>()) Discover(w);
     if (remembersPlace_) RestoreWindowPlace(this, FormName());
     if (reportsToTranscript_) transcript::Write("open", FormName());
@@ -383,6 +385,79 @@ void SfForm::RunEditCommand(EditCommand command) {
 QAction* SfForm::AddEditCommand(QMenu* menu, const QString& name, const QString& caption, int tag,
                                 EditCommand command, const QKeySequence& shortcut) {
   return AddCommand(menu, name, caption, tag, [this, command](int) { RunEditCommand(command); }, shortcut);
+}
+
+// --- where am I -------------------------------------------------------------------
+
+bool SfForm::IsWhereAmIKey(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  return key == Qt::Key_W && held == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+bool SfForm::WhereAmIKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  whereKeysHeld_ = IsWhereAmIKey(key, modifiers);
+  if (!whereKeysHeld_) return false;
+  SayWhereAmI();
+  return true;
+}
+
+bool SfForm::WhereAmIKeyUp(int key) {
+  // The releases of W, Ctrl and Shift after asking are not keys of the window:
+  // a window that reads its line again on a key's release would cut the answer
+  // off. The next key pressed ends it.
+  return whereKeysHeld_ && (key == Qt::Key_W || key == Qt::Key_Control || key == Qt::Key_Shift);
+}
+
+void SfForm::SayWhereAmI() {
+  const std::string text = WhereAmIText(WhereAmIParts());
+  if (!text.empty()) Announce(text);
+}
+
+QAction* SfForm::AddWhereAmICommand(QMenu* menu) {
+  return AddCommand(menu, QStringLiteral("WhereAmI"),
+                    QString::fromUtf8(kWhereAmICaption.data(), static_cast<qsizetype>(kWhereAmICaption.size())), 0,
+                    CommandHandler([this](int) { SayWhereAmI(); }));
+}
+
+void SfForm::AddWhereAmIToMenus() {
+  // A window that placed the item itself keeps its place; any other window with
+  // menus gets it at the end of its first menu, so every item above it keeps
+  // the place a user's fingers know.
+  if (!menuBar_ || Command(QStringLiteral("WhereAmI"))) return;
+  for (QAction* top : menuBar_->actions()) {
+    if (QMenu* menu = top->menu()) {
+      AddWhereAmICommand(menu);
+      return;
+    }
+  }
+}
+
+WhereAmI SfForm::WhereAmIParts() const {
+  WhereAmI parts;
+  parts.cashBook = SharedSettings().cashBookName;
+  parts.window = WhereAmIWindowName(Caption());
+  WherePlace(parts);
+  return parts;
+}
+
+void SfForm::WherePlace(WhereAmI& parts) const {
+  QWidget* focused = focusWidget();
+  auto* grid = qobject_cast<SfGrid*>(focused);
+  auto* list = grid ? nullptr : qobject_cast<QAbstractItemView*>(focused);
+  if (!grid && !list) {
+    const QList<SfGrid*> grids = findChildren<SfGrid*>();
+    if (grids.size() == 1) grid = grids.front();
+  }
+  if (grid) {
+    parts.hasRows = true;
+    parts.row = grid->Row();
+    parts.rows = grid->RowCount() - 1;
+    parts.column = grid->CellText(grid->BaseCell(grid->Col(), grid->Row()).first, 0);
+  } else if (list && list->model()) {
+    parts.hasRows = true;
+    parts.rows = list->model()->rowCount(list->rootIndex());
+    parts.row = list->currentIndex().isValid() ? list->currentIndex().row() + 1 : 0;
+  }
 }
 
 bool SfForm::StandardKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -533,9 +608,10 @@ bool SfForm::eventFilter(QObject* watched, QEvent* event) {
       lastKeyReceiver_ = watched;
       int k = key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key();
       const bool handled = event->type() == QEvent::KeyPress
-                               ? WMKEYDOWN(k, key->modifiers()) || BoundKeyDown(k) ||
+                               ? WhereAmIKeyDown(k, key->modifiers()) || WMKEYDOWN(k, key->modifiers()) ||
+                                     BoundKeyDown(k) ||
                                      StandardKeyDown(k, key->modifiers())
-                               : WMKEYUP(k, key->modifiers());
+                               : WhereAmIKeyUp(k) || WMKEYUP(k, key->modifiers());
       if (handled) {
         event->accept();
         return true;

@@ -50,6 +50,12 @@
 //   as it is at the time. Never the object name.
 // - with 標準部品読み上げ=しない, buttons, check boxes and their toggling are
 //   not voiced (VoicesControls in speech_service.h): Orca reads them.
+// - "where am I": Ctrl+Shift+W in every control of every window (before the
+//   window's WMKEYDOWN, so no window or text field can take it) and the menu
+//   item 現在位置 (AddWhereAmICommand where the window wants it, else added at
+//   the end of its first menu when it is first shown) say
+//   WhereAmIText(WhereAmIParts()) (speech/where_am_i.h). It only reads: no
+//   cursor moves, no mark, selection or window state changes, nothing is written.
 
 #include <functional>
 #include <string>
@@ -63,6 +69,7 @@
 #include <QPointer>
 
 #include "speech/speech_service.h"
+#include "speech/where_am_i.h"
 
 class QAction;
 class QMenu;
@@ -166,7 +173,22 @@ class SfForm : public QDialog {
   using HelpOpener = std::function<bool(QWidget* parent)>;
   static void SetHelpOpener(HelpOpener opener);
 
+  // --- where am I ----------------------------------------------------------------
+  // Says where the user is, as Ctrl+Shift+W does.
+  void SayWhereAmI();
+  // The item that does the same, with the key in its caption (kWhereAmICaption).
+  QAction* AddWhereAmICommand(QMenu* menu);
+  static bool IsWhereAmIKey(int key, Qt::KeyboardModifiers modifiers);
+
  protected:
+  // What SayWhereAmI says. By default: the open cash book, the caption, and the
+  // row and column of the focused grid or list, else of the window's only grid
+  // (WherePlace). A window that knows more (its item, view, period) adds it.
+  virtual WhereAmI WhereAmIParts() const;
+  // The grid or list part of WhereAmIParts: the cursor's row among the data rows
+  // below the title row, their number and the cursor column's title.
+  void WherePlace(WhereAmI& parts) const;
+
   // key: Qt::Key. True: handled, the control does not receive the key.
   virtual bool WMKEYDOWN(int key, Qt::KeyboardModifiers modifiers);
   virtual bool WMKEYUP(int key, Qt::KeyboardModifiers modifiers);
@@ -243,6 +265,9 @@ class SfForm : public QDialog {
   void ReportCaption();
   bool StandardKeyDown(int key, Qt::KeyboardModifiers modifiers);
   bool BoundKeyDown(int key);
+  bool WhereAmIKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool WhereAmIKeyUp(int key);
+  void AddWhereAmIToMenus();
 
   PendingAnnouncement* pending_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
@@ -266,6 +291,7 @@ class SfForm : public QDialog {
   QPointer<QObject> lastKeyReceiver_;
   int lastKey_ = 0;
   int lastKeyType_ = 0;
+  bool whereKeysHeld_ = false;  // since "where am I" was asked, until the next key
 };
 
 }  // namespace sf

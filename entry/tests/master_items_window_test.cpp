@@ -121,6 +121,36 @@ class MasterItemsWindowTests : public QObject {
     db_->Exec("DROP TRIGGER IF EXISTS fail_update");
   }
 
+  // --- where am I ----------------------------------------------------------------------------
+
+  void whereAmISaysTheListAndThePlaceAndChangesNothing() {
+    const std::string book = sf::SharedSettings().cashBookName;
+    sf::SharedSettings().cashBookName = "fixture";
+    OpenItems(2);
+    Key(items_.get(), Qt::Key_Up);
+    Key(items_.get(), Qt::Key_Right);
+    TakeSpoken();
+    const int row = items_->Row(), col = items_->Col();
+    Key(items_.get(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    SpokenIs({"出納ファイル fixture　出金品目設定　5行目 / 6行　出金の列"});
+    QCOMPARE(items_->Row(), row);
+    QCOMPARE(items_->Col(), col);
+    QVERIFY(!items_->Command(QStringLiteral("Touroku"))->isEnabled());  // still nothing to register
+    // The item ends the list's first menu.
+    QCOMPARE(items_->Menu(QStringLiteral("FileMenu"))->actions().back(), items_->Command(QStringLiteral("WhereAmI")));
+
+    // A list with nothing in it has no row to name (init puts the items back).
+    db_->Exec("DELETE FROM KamokuTable WHERE KamokuBun=2");
+    catalogue_.Load(*db_);
+    items_.reset();
+    OpenItems(1);
+    QCOMPARE(items_->ItemRows(), 0);
+    TakeSpoken();
+    Key(items_.get(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    SpokenIs({"出納ファイル fixture　入金品目設定　0行　Noの列"});
+    sf::SharedSettings().cashBookName = book;
+  }
+
   // --- item settings -------------------------------------------------------------------------
 
   void itemsOpenOnTheLastRowAndReadTheGrid() {

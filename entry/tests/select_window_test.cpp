@@ -62,6 +62,26 @@ class SelectWindowTests : public QObject {
     QCOMPARE(sf::Dialog().result, std::string("灯油"));
   }
 
+  void whereAmINamesTheLineAndIsNotCutOffByTheKeysRelease() {
+    sf::WriteCp932File(WordFile(), "散髪\r\n灯油\r\n年賀状\r\n");
+    Opened o("単語リスト", "");
+    o.Key(Qt::Key_Down);
+    SettleSpeech();
+    TakeTranscript();
+    // The list reads its line to the second reader on every key's release; not
+    // on the releases of the keys that asked.
+    QTest::keyClick(o.dialog->ListBox1(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    SettleSpeech();
+    const V lines = TakeTranscript();
+    QVERIFY2(Payloads(lines, "speak") == V{"単語リスト　2行目 / 3行"}, Joined(lines).c_str());
+    QVERIFY2(Payloads(lines, "reader").empty(), Joined(lines).c_str());
+    QCOMPARE(o.dialog->CurrentLine(), 1);
+    QCOMPARE(sf::Dialog().result, std::string());
+    o.Key(Qt::Key_Down);
+    SettleSpeech();
+    QVERIFY(Contains(TakeTranscript(), "reader\t年賀状"));
+  }
+
   void emptyWordListSaysSoAndEscapeLeavesEmpty() {
     sf::WriteCp932File(WordFile(), "\r\n");
     sf::QueueMessageAnswer(sf::MsgAnswer::Ok);

@@ -2,6 +2,7 @@
 // opening and readings, Page Up / Page Down, the amount filter, the export, the
 // print preview, and the ranges and figures it refuses before opening.
 #include <QAction>
+#include <QMenu>
 #include <QTest>
 
 #include <limits>
@@ -109,6 +110,40 @@ class Syukei1WindowTests : public QObject {
     QCOMPARE(o.window->Grid1()->Row(), 1);
     o.Key(Qt::Key_Up);
     QCOMPARE(TakeSpoken(), (V{"ｳｴﾊｼ  種別 入金"}));
+  }
+
+  void whereAmISaysTheReportAndThePlaceAndMovesNothing() {
+    const std::string book = sf::SharedSettings().cashBookName;
+    sf::SharedSettings().cashBookName = "家計簿";
+    Opened o(3, 20110301, 20110331);
+    o.Key(Qt::Key_Down);
+    o.Key(Qt::Key_Down);
+    o.Key(Qt::Key_Right);
+    o.Key(Qt::Key_Right);
+    o.Key(Qt::Key_Right);
+    TakeSpoken();
+    const int row = o.window->Row(), col = o.window->Col();
+    QCOMPARE(o.window->Grid1()->Row(), row);
+    QCOMPARE(row, 5);
+    QCOMPARE(col, 3);
+    const std::string said =
+        "出納ファイル 家計簿　入金出金計算書 月間集計 2011年 3月 1日火曜 ～ 2011年 3月31日木曜　5行目 / 12行　品目名の列";
+    o.Key(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(TakeSpoken(), (V{said}));
+    // The item at the end of 集計(&F) says the same.
+    QAction* item = o.window->Command(QStringLiteral("WhereAmI"));
+    QVERIFY(item);
+    QCOMPARE(o.window->Menu(QStringLiteral("SyukeiClick"))->actions().back(), item);
+    item->trigger();
+    QCOMPARE(TakeSpoken(), (V{said}));
+    QCOMPARE(o.window->Row(), row);
+    QCOMPARE(o.window->Col(), col);
+    QCOMPARE(o.window->First(), 20110301);
+    QCOMPARE(o.window->Caption(), kMarch);
+    // The next move goes on from where the cursor stood.
+    o.Key(Qt::Key_Left);
+    QCOMPARE(o.window->Col(), col - 1);
+    sf::SharedSettings().cashBookName = book;
   }
 
   void pageKeysStepTheMonthAndKindZeroRefuses() {

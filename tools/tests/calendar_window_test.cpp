@@ -116,6 +116,27 @@ class CalendarWindowTests : public QObject {
     QVERIFY(!cal.isVisible());
   }
 
+  void whereAmINamesTheMonthShownAndTheFocusedListOrGrid() {
+    sf::TCalenderF cal(nullptr, file_);
+    ShowAndFocus(&cal);
+    TakeSpoken();
+    const auto ask = [&] { return Key(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier); };
+    // On the year combo: the month's grid, the only one.
+    QCOMPARE(ask(), (V{"カレンダー　2011年 4月　1行目 / 3行　日の列"}));
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    QVERIFY(cal.ListBox1()->hasFocus());
+    QCOMPARE(ask(), (V{"カレンダー　2011年 4月　4行目 / 12行"}));  // the months
+    QCOMPARE(cal.ListBox1()->currentRow(), 3);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    QCOMPARE(ask(), (V{"カレンダー　2011年 4月　2行目 / 3行　曜の列"}));
+    QCOMPARE(cal.Grid1()->Row(), 2);
+    QCOMPARE(cal.Grid1()->Col(), 1);
+    QCOMPARE(cal.ShownMonth(), 4);
+  }
+
   void choosingAYearOrMonthShowsAndSaysItAtOnce() {
     sf::TCalenderF cal(nullptr, file_);
     ShowAndFocus(&cal);

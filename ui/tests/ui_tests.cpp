@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -116,6 +117,84 @@ class UiTests : public QObject {
     QCOMPARE(std::count(w.keysSeen.begin(), w.keysSeen.end(), int(Qt::Key_F7)), 1);
     QTest::keyClick(w.tekiyou, Qt::Key_Enter);  // keypad Enter arrives as Return
     QCOMPARE(w.keysSeen.back(), int(Qt::Key_Return));
+  }
+
+  // --- where am I ---------------------------------------------------------------------
+
+  void whereAmIIsTakenFirstInEveryControlAndChangesNothing() {
+    const std::string book = sf::SharedSettings().cashBookName;
+    sf::SharedSettings().cashBookName = "家計";
+    TestWindow w;
+    w.setWindowTitle(QStringLiteral("品目一覧 - Saifuna2"));
+    ShowAndFocus(&w);
+    w.grid->setFocus();
+    w.grid->SetCurrentCell(1, 2);
+    w.tekiyou->setText(QStringLiteral("昼食"));
+    w.memo->setPlainText(QStringLiteral("メモ"));
+    w.dirty = false;
+    TakeSpoken();
+    const std::string said = "出納ファイル 家計　品目一覧　2行目 / 4行　品目の列";
+    // From the grid, a text field with a selection and the memo: the window's
+    // hook never sees the key, no text or selection changes, the grid stays.
+    for (QWidget* control : std::initializer_list<QWidget*>{w.grid, w.tekiyou, w.memo}) {
+      control->setFocus();
+      w.tekiyou->setSelection(1, 1);  // the focus coming to it clears a selection
+      TakeSpoken();
+      w.keysSeen.clear();
+      QTest::keyClick(control, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+      QCOMPARE(TakeSpoken(), (std::vector<std::string>{said}));
+      QCOMPARE(std::count(w.keysSeen.begin(), w.keysSeen.end(), int(Qt::Key_W)), 0);
+      QCOMPARE(w.grid->Row(), 2);
+      QCOMPARE(w.grid->Col(), 1);
+      QCOMPARE(w.tekiyou->text(), QStringLiteral("昼食"));
+      QCOMPARE(w.tekiyou->selectedText(), QStringLiteral("食"));
+      QCOMPARE(w.memo->toPlainText(), QStringLiteral("メモ"));
+      QVERIFY(!w.dirty);
+    }
+    // Other modifiers with W are the window's.
+    w.grid->setFocus();
+    TakeSpoken();
+    for (auto mods : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                      Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier}) {
+      w.keysSeen.clear();
+      QTest::keyClick(w.grid, Qt::Key_W, mods);
+      QCOMPARE(std::count(w.keysSeen.begin(), w.keysSeen.end(), int(Qt::Key_W)), 1);
+    }
+    QVERIFY(!Contains(TakeSpoken(), said));
+    // On the merged total row the cursor's column is the merge's first.
+    w.grid->SetCurrentCell(1, 4);
+    TakeSpoken();
+    QTest::keyClick(w.grid, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(TakeSpoken(), (std::vector<std::string>{"出納ファイル 家計　品目一覧　4行目 / 4行　Noの列"}));
+    sf::SharedSettings().cashBookName = book;
+  }
+
+  void whereAmIItemEndsTheFirstMenuUnlessPlaced() {
+    TestWindow w;
+    ShowAndFocus(&w);
+    QAction* item = w.Command(QStringLiteral("WhereAmI"));
+    QVERIFY(item);
+    QCOMPARE(w.Menu(QStringLiteral("FileMenu"))->actions().back(), item);
+    QCOMPARE(item->text(), QStringLiteral("現在位置(&W)        Ctrl+Shift+W"));
+    QVERIFY(item->shortcut().isEmpty());  // the key is the kit's, in every control
+    w.grid->setFocus();
+    TakeSpoken();
+    item->trigger();
+    const std::vector<std::string> said = TakeSpoken();
+    QVERIFY(!said.empty() && said.back().find("行目 / 4行") != std::string::npos);
+    // Shown again, the window does not get a second one.
+    w.hide();
+    w.show();
+    int count = 0;
+    for (QAction* a : w.Menu(QStringLiteral("FileMenu"))->actions()) count += a->objectName() == "WhereAmI";
+    QCOMPARE(count, 1);
+
+    // A window that placed the item keeps it there.
+    TestWindow placed;
+    placed.AddWhereAmICommand(placed.Menu(QStringLiteral("ColorMenu")));
+    ShowAndFocus(&placed);
+    QCOMPARE(placed.Menu(QStringLiteral("ColorMenu"))->actions().back(), placed.Command(QStringLiteral("WhereAmI")));
+    QVERIFY(!placed.Menu(QStringLiteral("FileMenu"))->actions().contains(placed.Command(QStringLiteral("WhereAmI"))));
   }
 
   void gridMovesAreAnnouncedWithTheSharedReadings() {
