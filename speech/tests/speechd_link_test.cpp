@@ -230,13 +230,14 @@ TEST_F(SpeechdLinkTest, TheWordsWaitForTheIconsEndButNotForever) {
   WriteIniString(ProgramFolder() / "Haset.ini", "音声設定", "効果音", "する");
   Start();
   server->HoldBegins(true);  // the icon neither begins nor ends
+  // The words come only when the icon's second is over, however busy the
+  // machine (a later arrival only lengthens the wait), and then they do come.
+  const auto before = std::chrono::steady_clock::now();
   PlaySound(SoundCue::Edge);
   Speak("ｼﾀﾊｼ ");
   ASSERT_TRUE(Received("SOUND_ICON percussion-12.wav"));
-  // (A short look: the wait ends by itself a second after the icon was sent.)
-  EXPECT_FALSE(server->WaitFor([](const auto& n) { return n.back() != "SOUND_ICON percussion-12.wav"; }, 200ms))
-      << "the words cut the icon off";
-  ASSERT_TRUE(Received("SPEAK ｼﾀﾊｼ "));
+  ASSERT_TRUE(Received("SPEAK ｼﾀﾊｼ ")) << "the words never came";
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 1000ms) << "the words cut the icon off";
   // An icon that ends lets the words go.
   server->HoldBegins(false);
   PlaySound(SoundCue::Edge);
