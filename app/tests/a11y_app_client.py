@@ -26,7 +26,9 @@ import sys
 import time
 
 import dbus
-import dbus.bus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+from atspi_app import accessibility_bus, application_of  # noqa: E402
 
 ATSPI = "org.a11y.atspi."
 PROPS = "org.freedesktop.DBus.Properties"
@@ -53,9 +55,7 @@ def main():
     for arg in sys.argv[3:]:
         part, _, features = arg.partition(":")
         expectations.append((part, set(f for f in features.split("+") if f)))
-    session = dbus.SessionBus()
-    address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
-    bus = dbus.bus.BusConnection(address)
+    bus = accessibility_bus()
     problems = []
     walked = {}  # window name -> features found
 
@@ -90,22 +90,6 @@ def main():
             if int(kind) == RELATION_LABELLED_BY:
                 names += [str(prop(proxy(t), "Accessible", "Name")) for t in targets if str(t[1]) != NULL_PATH]
         return " ".join(n for n in names if n)
-
-    def find_app():
-        root = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", introspect=False)
-        try:
-            children = root.GetChildren(dbus_interface=ATSPI + "Accessible")
-        except dbus.DBusException:
-            return None
-        for ref in children:
-            try:
-                owner = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").GetConnectionUnixProcessID(
-                    str(ref[0]), dbus_interface="org.freedesktop.DBus")
-            except dbus.DBusException:
-                continue
-            if int(owner) == pid:
-                return ref
-        return None
 
     def walk_table(table, where, found, wrong):
         name = str(prop(table, "Accessible", "Name"))
@@ -209,7 +193,7 @@ def main():
     while os.path.exists("/proc/%d" % pid) and time.monotonic() - started < seconds:
         time.sleep(0.1)
         if app is None:
-            app = find_app()
+            app = application_of(bus, pid)
             continue
         try:
             windows = call(proxy(app), "Accessible", "GetChildren")

@@ -11,10 +11,6 @@
 # modules are missing.
 set -u
 program=$1 fixture=$2 script=$3 expected=$4 client=$5 work=$6 today=$7
-for tool in xvfb-run dbus-run-session gdbus; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "skipped: at-spi2-core missing"; exit 77; }
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || { echo "skipped: python3-dbus missing"; exit 77; }
 
 rm -rf "$work"
@@ -30,14 +26,7 @@ done
 sed 's/^\( *\)wait [0-9]*$/\1wait 6000/' "$script" > "$work/walk.script"
 
 export PROGRAM="$program" SCRIPT="$work/walk.script" CLIENT="$client" WORK="$work"
-xvfb-run -a dbus-run-session -- bash -c '
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  launcher=$!
-  for i in $(seq 50); do
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
-      >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+"$(dirname "$0")/../../testsupport/with_a11y_bus.sh" bash -c '
   SAIFUNA2_SCRIPT_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$PROGRAM" --script "$SCRIPT" --transcript "$WORK/transcript.txt" > "$WORK/program.log" 2>&1 &
   app=$!
@@ -47,10 +36,11 @@ xvfb-run -a dbus-run-session -- bash -c '
   client_rc=$?
   wait "$app"
   app_rc=$?
-  kill "$launcher" 2>/dev/null
   echo "program exit status: $app_rc, client exit status: $client_rc"
   [ "$app_rc" -eq 0 ] || { grep -v "^QStandardPaths" "$WORK/program.log"; exit 1; }
   [ "$client_rc" -eq 0 ]
-' || exit 1
+'
+status=$?
+[ "$status" -eq 0 ] || exit "$status"
 diff "$expected" "$work/transcript.txt" > "$work/diff.txt" ||
   { echo "the transcript differs from $expected:"; cat "$work/diff.txt"; exit 1; }

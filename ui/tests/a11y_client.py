@@ -13,7 +13,9 @@ import sys
 import time
 
 import dbus
-import dbus.bus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testsupport"))
+from atspi_app import accessibility_bus, application_of  # noqa: E402
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
@@ -26,9 +28,7 @@ def main():
     pid = int(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
     DBusGMainLoop(set_as_default=True)
-    session = dbus.SessionBus()
-    address = session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
-    bus = dbus.bus.BusConnection(address)
+    bus = accessibility_bus()
     registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", introspect=False)
     for event in ("object:", "focus:", "window:"):
         try:
@@ -56,18 +56,6 @@ def main():
         except dbus.DBusException:
             stats["errors"] += 1
             return None
-
-    def find_app():
-        root = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", introspect=False)
-        for ref in call(root, "Accessible", "GetChildren") or []:
-            try:
-                owner = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").GetConnectionUnixProcessID(
-                    str(ref[0]), dbus_interface="org.freedesktop.DBus")
-            except dbus.DBusException:
-                continue
-            if int(owner) == pid:
-                return ref
-        return None
 
     def tables(app_ref):
         found, queue, seen = [], [app_ref], 0
@@ -146,7 +134,7 @@ def main():
             return False
         try:
             if state["app"] is None:
-                state["app"] = find_app()
+                state["app"] = application_of(bus, pid)
             if state["app"] is not None:
                 for t in tables(state["app"]):
                     hammer(t)

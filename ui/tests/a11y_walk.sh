@@ -9,23 +9,12 @@ walk=$1
 client=$2
 seconds=${3:-8}
 stock=${4:-}
-for tool in xvfb-run dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "skipped: at-spi2-core missing"; exit 77; }
 /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "skipped: python3-dbus / python3-gi missing"; exit 77; }
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export WALK="$walk" CLIENT="$client" SECONDS_TO_WALK="$seconds" STOCK="$stock" HOME_DIR="$home"
-xvfb-run -a dbus-run-session -- bash -c '
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  launcher=$!
-  for i in $(seq 50); do
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
-      >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+"$(dirname "$0")/../../testsupport/with_a11y_bus.sh" bash -c '
   QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SAIFUNA2_SPEECH=none SAIFUNA2_HOME="$HOME_DIR" \
     "$WALK" $STOCK "$SECONDS_TO_WALK" > "$HOME_DIR/walk.log" 2>&1 &
   app=$!
@@ -33,7 +22,6 @@ xvfb-run -a dbus-run-session -- bash -c '
   client_rc=$?
   wait "$app"
   app_rc=$?
-  kill "$launcher" 2>/dev/null
   cat "$HOME_DIR/walk.log" | grep -v "^QStandardPaths"
   echo "walk exit status: $app_rc, client exit status: $client_rc"
   grep -q "accessibility active: yes" "$HOME_DIR/walk.log" || { echo "the bridge never came up"; exit 1; }
