@@ -83,6 +83,10 @@ void ShowAndFocus(QWidget* w) {
   QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& head) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -33,6 +33,8 @@ std::vector<std::string> TakeSpoken();
 void SettleSpeech();
 void ShowAndFocus(QWidget* w);
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
+// True when a line begins with head.
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& head);
 std::string Joined(const std::vector<std::string>& lines);
 // Types into w one character at a time, each a key event carrying only its
 // text (QTest::keyClicks takes Latin-1 only); a line break is the Return key.

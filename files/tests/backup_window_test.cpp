@@ -33,10 +33,6 @@ constexpr std::time_t kApril1st0905 = 1711929900;  // 2024-04-01 09:05 in Tokyo
 
 std::string Setting(const sf::IniKey& key) { return sf::ReadSetting(sf::HasetIniPath(), key); }
 
-bool HasLineStarting(const V& lines, const std::string& head) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
-}
-
 }  // namespace
 
 class BackupWindowTests : public QObject {

@@ -38,10 +38,6 @@ void AddEntries(const std::string& book, int n) {
   for (int i = 0; i < n; ++i) AddRawEntry(db, 20240401, 1, 2, 500);
 }
 
-bool HasLineStarting(const V& lines, const std::string& head) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
-}
-
 }  // namespace
 
 class RestoreWindowTests : public QObject {
