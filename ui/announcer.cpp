@@ -67,8 +67,11 @@ void PendingAnnouncement::Cancel() {
 void PendingAnnouncement::Tick() {
   timer_.stop();
   const std::string text = text_;
-  if (secondReaderOnly_) {  // the screen reader's own voice: no sound cues
-    SpeakReaderAfterStop(text);
+  if (secondReaderOnly_) {
+    // The setup program's own words: no sound cues, and not a standard
+    // control's voicing that 標準部品読み上げ=しない would leave to Orca.
+    StopSpeech();
+    SpeakReader(text);
     return;
   }
   const std::vector<SoundCue> cues = CuesFor(text, cues_);

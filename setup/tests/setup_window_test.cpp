@@ -12,6 +12,7 @@
 #include "setup/Unit2.h"
 #include "setup/mainmenuPF.h"
 #include "setup/setup_medium.h"
+#include "speech/speech_service.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/window_harness.h"
 #include "ui/file_chooser.h"
@@ -71,7 +72,19 @@ class SetupWindowTests : public QObject {
 
   // Products in listing order, 終了 last; entering a button is said through the
   // second reader after a stop.
+  void MenuListsProductsAndSpeaksButtons_data() {
+    QTest::addColumn<bool>("controlVoicing");
+    QTest::newRow("default") << true;
+    // The setup program's words are its own, not a standard control's voicing
+    // that the cash-book program leaves to Orca with 標準部品読み上げ=しない.
+    QTest::newRow("without control voicing") << false;
+  }
   void MenuListsProductsAndSpeaksButtons() {
+    QFETCH(bool, controlVoicing);
+    sf::OverrideControlVoicing(controlVoicing);
+    struct Restore {
+      ~Restore() { sf::OverrideControlVoicing(std::nullopt); }
+    } restore;
     Medium m;
     sf::setup::Tmainf menu(m.setup);
     ShowAndFocus(&menu);
